@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <utility>
+
+// Unix-domain stream sockets of the server interface, and where they live.
+namespace rpc {
+
+// Owns one file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& o) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// The user's private runtime folder: $XDG_RUNTIME_DIR, else /tmp/pellora-<uid> (created with
+// mode 0700 and refused when it is a link or belongs to someone else). Empty when none is usable.
+std::filesystem::path RuntimeFolder();
+
+// Suffix that keeps separate server instances apart: "" normally, "." and the sanitised value
+// of $PELLORA_INSTANCE when set (tests run servers side by side).
+std::string InstanceSuffix();
+
+// Listens on path with mode 0600 (a file left at path is replaced). Invalid fd on failure.
+UniqueFd ListenUnix(const std::filesystem::path& path);
+
+// Connects to a listening socket. Invalid fd on failure.
+UniqueFd ConnectUnix(const std::filesystem::path& path);
+
+// The user id of the process at the other end; -1 when it cannot be told.
+int64_t PeerUid(int fd);
+
+// Writes everything (EINTR retried, no SIGPIPE). False when the peer is gone.
+bool SendAll(int fd, std::span<const uint8_t> bytes);
+
+// One read: the byte count, 0 at the end of the stream, -1 on an error (EINTR retried).
+ssize_t ReadSome(int fd, std::span<uint8_t> buffer);
+
+}  // namespace rpc
