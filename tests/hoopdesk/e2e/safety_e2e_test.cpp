@@ -371,19 +371,37 @@ TEST_F(SafetyEndToEnd, AStallWithAMachineInErrorAndOneRejectedConnectsNoneTwice)
     if (SUCCEEDED(server->GetCookie(devNo, &cookie))) server->GetState(cookie, &now);
     return now;
   };
+  // The device numbers follow the order discovery connected the machines in: each is found by
+  // the name it announced.
+  const auto device = [&](const std::string& name) {
+    for (std::int32_t d = 0; d < 2; ++d) {
+      std::int32_t cookie = 0;
+      std::string address;
+      std::uint8_t now = 0;
+      std::int32_t error = 0;
+      if (SUCCEEDED(server->GetCookie(d, &cookie)) &&
+          SUCCEEDED(server->GetMachineState(cookie, &address, &now, &error)) && address == name)
+        return d;
+    }
+    return -1;
+  };
+  const std::int32_t inError = device("SIM-1");
+  const std::int32_t rejected = device("SIM-2");
+  ASSERT_GE(inError, 0);
+  ASSERT_GE(rejected, 0);
   // The first machine sews a design until its alarm stops it.
-  ASSERT_TRUE(HandedOver(star.string() + "/1"));
+  ASSERT_TRUE(HandedOver(star.string() + "/" + std::to_string(inError + 1)));
   ASSERT_TRUE(ReceivesADesign(alarm));
   alarm.Call([](sim::TSimMachine& m) {
     m.StartSewing();
     while (m.Tick()) {
     }
   });
-  ASSERT_TRUE(WaitUntil([&] { return state(0) == SEW_ERROR; }, 10s)) << state(0);
+  ASSERT_TRUE(WaitUntil([&] { return state(inError) == SEW_ERROR; }, 10s)) << state(inError);
   // The second asks to be identified again and rejects what the server asks next; its rejection
   // alarm has a dozen seconds before it clears itself.
   rejecting.Call([](sim::TSimMachine& m) { m.Enquire(); });
-  ASSERT_TRUE(WaitUntil([&] { return state(1) == SEW_REJECTED; }, 10s)) << state(1);
+  ASSERT_TRUE(WaitUntil([&] { return state(rejected) == SEW_REJECTED; }, 10s)) << state(rejected);
   server.reset();  // the test's own client would hold the stopped server's answers
   ASSERT_TRUE(Click(TScreen::kSendTab));
 
@@ -416,7 +434,7 @@ TEST_F(SafetyEndToEnd, AStallWithAMachineInErrorAndOneRejectedConnectsNoneTwice)
   std::int32_t connections = 0;
   EXPECT_TRUE(SUCCEEDED(server->MachineCount(&connections)));
   EXPECT_EQ(connections, 2);
-  EXPECT_EQ(state(0), SEW_ERROR);
+  EXPECT_EQ(state(inError), SEW_ERROR);
   EXPECT_FALSE(Shot("hoopdesk_safety_error_stall_after_discovery").isNull());
   EXPECT_TRUE(Healthy());
   server.reset();
