@@ -1,7 +1,8 @@
 // A machine server for desktop tests: it keeps a connection list like PelService's (cookies
 // from 1, positions as device numbers), logs every call, answers Connect as a test asks, and
 // fires events to the advised sinks from inside its calls, the way real server events arrive
-// while the desktop waits for an answer.
+// while the desktop waits for an answer. While a test holds its link stalled or lost, every
+// call fails as the client library fails it.
 #pragma once
 
 #include <deque>
@@ -41,7 +42,8 @@ class TFakeService : public IPelSrvObject {
   std::map<TCookie, int> sending;
   // What OnTimer answers for a cookie: status, stitch number, error code.
   std::map<TCookie, std::tuple<uint8_t, uint32_t, int32_t>> timerAnswers;
-  // Runs inside every call, after it is logged and before it answers.
+  // Runs inside every call that reaches the server, after it is logged and before the server
+  // does what it asks; it may stall or cut the link, so that the call gets no answer.
   std::function<void(const std::string& call)> during;
   // How the link to this server answers (a test stalls it or cuts it).
   TLinkState linkState = TLinkState::Up;
@@ -60,138 +62,233 @@ class TFakeService : public IPelSrvObject {
   }
 
   HRESULT Advise(IPelSrvEvents* sink, uint32_t* cookie) override {
-    Call("Advise");
-    if (sinks.size() >= 5) return CONNECT_E_ADVISELIMIT;
-    sinks.push_back(sink);
-    *cookie = static_cast<uint32_t>(sinks.size());
-    return S_OK;
+    return Serve(
+        "Advise",
+        [&] {
+          if (sinks.size() >= 5) return CONNECT_E_ADVISELIMIT;
+          // A sink advised in a call whose answer never came is not known to the client: the
+          // events the server sends it go nowhere.
+          if (linkState != TLinkState::Up) return S_OK;
+          sinks.push_back(sink);
+          *cookie = static_cast<uint32_t>(sinks.size());
+          return S_OK;
+        },
+        cookie);
   }
   HRESULT Unadvise(uint32_t cookie) override {
-    Call("Unadvise " + std::to_string(cookie));
-    if (cookie == 0 || cookie > sinks.size() || !sinks[cookie - 1]) return CONNECT_E_NOCONNECTION;
-    sinks[cookie - 1] = nullptr;
-    std::erase(sinks, nullptr);
-    return S_OK;
+    return Serve("Unadvise " + std::to_string(cookie), [&] {
+      if (cookie == 0 || cookie > sinks.size() || !sinks[cookie - 1]) return CONNECT_E_NOCONNECTION;
+      sinks[cookie - 1] = nullptr;
+      std::erase(sinks, nullptr);
+      return S_OK;
+    });
   }
 
   HRESULT MachineCount(int32_t* v) override {
-    Call("MachineCount");
-    *v = static_cast<int32_t>(connections.size());
-    return S_OK;
+    return Serve(
+        "MachineCount",
+        [&] {
+          *v = static_cast<int32_t>(connections.size());
+          return S_OK;
+        },
+        v);
   }
   HRESULT GetMachineState(int32_t c, std::string* addr, uint8_t* state, int32_t* nErr) override {
-    Call("GetMachineState " + std::to_string(c));
-    const TConnection* conn = Find(c);
-    *addr = conn ? "machine-" + std::to_string(c) : "";
-    *state = static_cast<uint8_t>(State(c));
-    const auto error = errorIds.find(c);
-    *nErr = !conn ? 273 : error != errorIds.end() ? error->second : 0;
-    return S_OK;
+    return Serve(
+        "GetMachineState " + std::to_string(c),
+        [&] {
+          const TConnection* conn = Find(c);
+          *addr = conn ? "machine-" + std::to_string(c) : "";
+          *state = static_cast<uint8_t>(State(c));
+          const auto error = errorIds.find(c);
+          *nErr = !conn ? 273 : error != errorIds.end() ? error->second : 0;
+          return S_OK;
+        },
+        addr, state, nErr);
   }
-  HRESULT GetImage(const std::string&, std::vector<uint8_t>*, uint32_t*) override {
-    return Call("GetImage"), S_FALSE;
+  HRESULT GetImage(const std::string&, std::vector<uint8_t>* strm, uint32_t* size) override {
+    return Serve(
+        "GetImage", [] { return S_FALSE; }, strm, size);
   }
-  HRESULT GetImageFile(int32_t, std::string*) override { return Call("GetImageFile"), S_FALSE; }
-  HRESULT ImageFileCount(int32_t* v) override { return Call("ImageFileCount"), *v = 0, S_OK; }
-  HRESULT GetTraceImage(int32_t, uint8_t, uint8_t, std::vector<uint8_t>*, uint32_t*) override {
-    return Call("GetTraceImage"), S_FALSE;
+  HRESULT GetImageFile(int32_t, std::string* name) override {
+    return Serve(
+        "GetImageFile", [] { return S_FALSE; }, name);
+  }
+  HRESULT ImageFileCount(int32_t* v) override {
+    return Serve(
+        "ImageFileCount", [] { return S_OK; }, v);
+  }
+  HRESULT GetTraceImage(int32_t, uint8_t, uint8_t, std::vector<uint8_t>* strm,
+                        uint32_t* size) override {
+    return Serve(
+        "GetTraceImage", [] { return S_FALSE; }, strm, size);
   }
   HRESULT SetDirectory(const std::string& dir) override {
-    return Call("SetDirectory " + dir), S_OK;
+    return Serve("SetDirectory " + dir, [] { return S_OK; });
   }
-  HRESULT Exit() override { return Call("Exit"), S_OK; }
-  HRESULT LoadSysColors() override { return Call("LoadSysColors"), S_OK; }
+  HRESULT Exit() override {
+    return Serve("Exit", [] { return S_OK; });
+  }
+  HRESULT LoadSysColors() override {
+    return Serve("LoadSysColors", [] { return S_OK; });
+  }
   HRESULT Connect(int32_t devNo, const std::string& host, TConnInfo p, int32_t* cookie) override {
-    Call("Connect " + std::to_string(devNo) + " " + host);
-    HRESULT hr = S_OK;
-    if (!connectResults.empty()) {
-      hr = connectResults.front();
-      connectResults.pop_front();
-    }
-    if (hr != S_OK) {
-      *cookie = 0;
-      return hr;
-    }
-    *cookie = nextCookie != 0 ? std::exchange(nextCookie, 0) : ++lastCookie_;
-    connections.push_back(TConnection{*cookie, p, host, true});
-    states[*cookie] = SEW_IDLE;
-    return S_OK;
+    return Serve(
+        "Connect " + std::to_string(devNo) + " " + host,
+        [&] {
+          HRESULT hr = S_OK;
+          if (!connectResults.empty()) {
+            hr = connectResults.front();
+            connectResults.pop_front();
+          }
+          if (hr != S_OK) return hr;
+          *cookie = nextCookie != 0 ? std::exchange(nextCookie, 0) : ++lastCookie_;
+          connections.push_back(TConnection{*cookie, p, host, true});
+          states[*cookie] = SEW_IDLE;
+          return S_OK;
+        },
+        cookie);
   }
   HRESULT Disconnect(int32_t c) override {
-    Call("Disconnect " + std::to_string(c));
-    for (auto& conn : connections)
-      if (conn.cookie == c) conn.open = false;
-    return S_OK;
+    return Serve("Disconnect " + std::to_string(c), [&] {
+      for (auto& conn : connections)
+        if (conn.cookie == c) conn.open = false;
+      return S_OK;
+    });
   }
   HRESULT GetState(int32_t c, TSewingState* s) override {
-    Call("GetState " + std::to_string(c));
-    *s = State(c);
-    return S_OK;
+    return Serve(
+        "GetState " + std::to_string(c),
+        [&] {
+          *s = State(c);
+          return S_OK;
+        },
+        s);
   }
   HRESULT IsSending(int32_t c, int32_t* r) override {
-    Call("IsSending " + std::to_string(c));
-    const auto it = sending.find(c);
-    *r = it != sending.end() ? it->second : 0;
-    return S_OK;
+    return Serve(
+        "IsSending " + std::to_string(c),
+        [&] {
+          const auto it = sending.find(c);
+          *r = it != sending.end() ? it->second : 0;
+          return S_OK;
+        },
+        r);
   }
-  HRESULT SendStart(int32_t c) override { return Call("SendStart " + std::to_string(c)), S_OK; }
+  HRESULT SendStart(int32_t c) override {
+    return Serve("SendStart " + std::to_string(c), [] { return S_OK; });
+  }
   HRESULT GetProgress(int32_t c, uint8_t* state, int32_t* nPos, int32_t* nMax, int32_t* nError,
                       uint16_t* nRot, uint8_t* nNeedleNo, int32_t* nRemain) override {
-    Call("GetProgress " + std::to_string(c));
-    *state = 0;
-    *nPos = *nMax = *nError = *nRemain = 0;
-    *nRot = 0;
-    *nNeedleNo = 0;
-    return S_OK;
+    return Serve(
+        "GetProgress " + std::to_string(c), [] { return S_OK; }, state, nPos, nMax, nError, nRot,
+        nNeedleNo, nRemain);
   }
-  HRESULT StitchColorCount(int32_t, int32_t* v) override { return *v = 0, S_OK; }
+  // The calls below are not logged.
+  HRESULT StitchColorCount(int32_t, int32_t* v) override {
+    return Serve(
+        "", [] { return S_OK; }, v);
+  }
   HRESULT GetCookie(int32_t d, int32_t* v) override {
-    *v = d >= 0 && d < static_cast<int32_t>(connections.size()) ? connections[d].cookie : 0;
-    return S_OK;
+    return Serve(
+        "",
+        [&] {
+          *v = d >= 0 && d < static_cast<int32_t>(connections.size()) ? connections[d].cookie : 0;
+          return S_OK;
+        },
+        v);
   }
-  HRESULT LoadStitch(int32_t, const std::string&) override { return S_OK; }
-  HRESULT MachineColorCount(int32_t, int32_t* v) override { return *v = 15, S_OK; }
-  HRESULT ChangeColor(int32_t, int32_t, int32_t) override { return S_OK; }
-  HRESULT MachineColor(int32_t, int32_t, int32_t* v) override { return *v = 0, S_OK; }
-  HRESULT StitchColor(int32_t, int32_t, int32_t* v) override { return *v = 0, S_OK; }
+  HRESULT LoadStitch(int32_t, const std::string&) override {
+    return Serve("", [] { return S_OK; });
+  }
+  HRESULT MachineColorCount(int32_t, int32_t* v) override {
+    return Serve(
+        "",
+        [&] {
+          *v = 15;
+          return S_OK;
+        },
+        v);
+  }
+  HRESULT ChangeColor(int32_t, int32_t, int32_t) override {
+    return Serve("", [] { return S_OK; });
+  }
+  HRESULT MachineColor(int32_t, int32_t, int32_t* v) override {
+    return Serve(
+        "", [] { return S_OK; }, v);
+  }
+  HRESULT StitchColor(int32_t, int32_t, int32_t* v) override {
+    return Serve(
+        "", [] { return S_OK; }, v);
+  }
   HRESULT SendStartStream(int32_t c, platform::MemStream*) override {
-    Call("SendStartStream " + std::to_string(c));
-    HRESULT hr = S_OK;
-    if (!sendResults.empty()) {
-      hr = sendResults.front();
-      sendResults.pop_front();
-    }
-    if (hr == S_OK && Find(c)) sending[c] = 1;
-    return hr;
+    return Serve("SendStartStream " + std::to_string(c), [&] {
+      HRESULT hr = S_OK;
+      if (!sendResults.empty()) {
+        hr = sendResults.front();
+        sendResults.pop_front();
+      }
+      if (hr == S_OK && Find(c)) sending[c] = 1;
+      return hr;
+    });
   }
-  HRESULT ErrMessage(int32_t, std::string* v) override { return v->clear(), S_OK; }
+  HRESULT ErrMessage(int32_t, std::string* v) override {
+    return Serve(
+        "", [] { return S_OK; }, v);
+  }
   HRESULT DisconnectAll() override {
-    Call("DisconnectAll");
-    connections.clear();
-    return S_OK;
+    return Serve("DisconnectAll", [&] {
+      connections.clear();
+      return S_OK;
+    });
   }
   HRESULT SyncChangeSpeed(int32_t s) override {
-    return Call("SyncChangeSpeed " + std::to_string(s)), S_OK;
+    return Serve("SyncChangeSpeed " + std::to_string(s), [] { return S_OK; });
   }
   HRESULT OnTimer(int32_t c, int32_t tick, uint8_t* st, uint32_t* stitch, int32_t* err) override {
-    Call("OnTimer " + std::to_string(c) + " " + std::to_string(tick));
-    const auto it = timerAnswers.find(c);
-    std::tie(*st, *stitch, *err) =
-        it != timerAnswers.end() ? it->second : std::tuple<uint8_t, uint32_t, int32_t>{0, 0, 0};
-    return S_OK;
+    return Serve(
+        "OnTimer " + std::to_string(c) + " " + std::to_string(tick),
+        [&] {
+          const auto it = timerAnswers.find(c);
+          if (it != timerAnswers.end()) std::tie(*st, *stitch, *err) = it->second;
+          return S_OK;
+        },
+        st, stitch, err);
   }
-  HRESULT ClearError(int32_t c) override { return Call("ClearError " + std::to_string(c)), S_OK; }
-  HRESULT SewingFilename(int32_t, std::string* v) override { return v->clear(), S_OK; }
+  HRESULT ClearError(int32_t c) override {
+    return Serve("ClearError " + std::to_string(c), [] { return S_OK; });
+  }
+  HRESULT SewingFilename(int32_t, std::string* v) override {
+    return Serve(
+        "", [] { return S_OK; }, v);
+  }
   HRESULT GetModel(int32_t d, int32_t* m) override {
-    Call("GetModel " + std::to_string(d));
-    *m = d >= 0 && d < static_cast<int32_t>(connections.size()) ? 0x10 : 0;
-    return S_OK;
+    return Serve(
+        "GetModel " + std::to_string(d),
+        [&] {
+          *m = d >= 0 && d < static_cast<int32_t>(connections.size()) ? 0x10 : 0;
+          return S_OK;
+        },
+        m);
   }
 
  private:
-  void Call(const std::string& line) {
-    log.push_back(line);
-    if (during) during(line);
+  // One call as the client library makes it: logged (unless line is empty), then, on a link
+  // that is up, `during` runs and the server does what the call asks. A call made on a stalled
+  // or lost link never reaches the server; on a link that stalls or goes while the server
+  // works, the server does it but its answer never comes. Either way the call fails as the
+  // client fails it (RPC_E_TIMEOUT, RPC_E_DISCONNECTED), with its out values reset.
+  template <class Run, class... Out>
+  HRESULT Serve(const std::string& line, Run run, Out*... outs) {
+    if (!line.empty()) log.push_back(line);
+    ((*outs = Out{}), ...);
+    if (linkState == TLinkState::Up) {
+      if (!line.empty() && during) during(line);
+      const HRESULT hr = run();
+      if (linkState == TLinkState::Up) return hr;
+      ((*outs = Out{}), ...);
+    }
+    return linkState == TLinkState::Lost ? RPC_E_DISCONNECTED : RPC_E_TIMEOUT;
   }
   const TConnection* Find(TCookie c) const {
     for (const auto& conn : connections)

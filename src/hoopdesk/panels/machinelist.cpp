@@ -11,6 +11,8 @@ const TMachineRecord* TMachineList::Get(TDevNo d) const {
 }
 
 int TMachineList::FindByCookie(TCookie cookie) const {
+  // 0 names no connection: it is the cookie of a machine still waiting for one.
+  if (cookie == 0) return -1;
   for (int i = 0; i < Count(); ++i)
     if (records_[static_cast<std::size_t>(i)].cookie == cookie) return i;
   return -1;

@@ -17,7 +17,7 @@ class TMachineList {
   // The record, or null for an index outside the list.
   TMachineRecord* Get(TDevNo d);
   const TMachineRecord* Get(TDevNo d) const;
-  // The first machine holding the cookie, or -1.
+  // The first machine holding the cookie, or -1; -1 for 0, which names no connection.
   int FindByCookie(TCookie cookie) const;
   // The first machine reached at that port and address, or -1.
   int FindByAddress(const TMachineAddress& address) const;

@@ -94,9 +94,14 @@ bool TPanelManager::ShowMachineInfo(TDevNo d) {
   TMachineRecord* now = GetMachine(d);
   if (!reconnected || !now || now->cookie != machine.cookie || now->hostName != machine.hostName)
     return false;
+  const bool newConnection = *reconnected != machine.cookie;
   now->cookie = *reconnected;
   SetEnabled(d, true);
   DrawPanel(d);
+  // The same connection reported its states as ever: taking the state again as if it were an
+  // event could start an alarm that the sew click then acknowledges, so that the next error
+  // would start none.
+  if (!newConnection) return true;
   // The state events of the new connection came while its cookie was unknown here.
   TSewingState state = SEW_OFFLINE;
   IPelSrvObject* server = Server();

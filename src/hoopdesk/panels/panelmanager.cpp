@@ -1,6 +1,8 @@
 #include "hoopdesk/panels/panelmanager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "hoopdesk/machines/progresscodes.h"
@@ -47,10 +49,16 @@ IPelSrv* TPanelManager::GetService() const { return Server(); }
 
 bool TPanelManager::AddMachine(TDevNo d, const TConnInfo& info, const std::string& hostName) {
   if (!Server() || d != GetMachineCount() || d >= kMaxMachines) return false;
-  TMachineRecord seed;
-  seed.connInfo = info;
-  seed.hostName = hostName;
-  return AppendMachine(std::move(seed), true);
+  TCookie cookie = 0;
+  if (ConnectMachine(d, hostName, info, &cookie) != S_OK) return false;
+  TMachineRecord record;
+  record.cookie = cookie;
+  record.connInfo = info;
+  record.hostName = hostName;
+  machines_.Append(std::move(record));
+  LoadPalette(d);
+  TakeConnection(d, cookie);
+  return true;
 }
 
 int TPanelManager::AddMachines(std::span<const TMachineEntry> entries) {
@@ -62,39 +70,25 @@ int TPanelManager::AddMachines(std::span<const TMachineEntry> entries) {
   return added;
 }
 
-bool TPanelManager::AppendMachine(TMachineRecord seed, bool loadPalette) {
-  const TDevNo d = GetMachineCount();
-  TCookie cookie = 0;
-  if (!Server() || !ConnectMachine(d, seed.hostName, seed.connInfo, &cookie)) return false;
-
-  TMachineRecord record;
-  record.cookie = cookie;
-  record.connInfo = seed.connInfo;
-  record.hostName = std::move(seed.hostName);
-  record.palette = std::move(seed.palette);
-  record.queue = std::move(seed.queue);
-  machines_.Append(std::move(record));
-
+void TPanelManager::TakeConnection(TDevNo d, TCookie cookie) {
   std::string address;
   std::uint8_t state = 0;
   std::int32_t error = 0;
   if (IPelSrvObject* server = Server()) server->GetMachineState(cookie, &address, &state, &error);
-  if (TMachineRecord* added = GetMachine(d)) added->address = address;
-  if (loadPalette) LoadPalette(d);
+  if (TMachineRecord* record = GetMachine(d)) record->address = address;
   UpdateSewImage(d);
   if (trace_) trace_->CreateTraceFrame(d);
   ReplayEarlyEvents(cookie);
-  return true;
 }
 
-bool TPanelManager::ConnectMachine(TDevNo d, const std::string& hostName, const TConnInfo& info,
-                                   TCookie* cookie) {
+HRESULT TPanelManager::ConnectMachine(TDevNo d, const std::string& hostName, const TConnInfo& info,
+                                      TCookie* cookie) {
   IPelSrvObject* server = Server();
-  if (!server) return false;
+  if (!server) return RPC_E_DISCONNECTED;
   early_.ConnectBegins();
   const HRESULT hr = server->Connect(d, hostName, info, cookie);
   early_.ConnectEnds(hr == S_OK);
-  return hr == S_OK;
+  return hr;
 }
 
 void TPanelManager::LoadPalette(TDevNo d) {
@@ -109,11 +103,24 @@ void TPanelManager::LoadPalette(TDevNo d) {
 
 bool TPanelManager::ReconnectMachine(TDevNo d) {
   const TMachineRecord* record = GetMachine(d);
-  if (!record || record->connInfo.tcpip == 0 || !Server()) return false;
+  // A machine still waiting for its connection gets it in its turn, in list order, once the
+  // link answers again.
+  if (!record || record->connInfo.tcpip == 0 || record->cookie == 0 || !Server()) return false;
+  const TCookie held = record->cookie;
   const std::string hostName = record->hostName;
   const TConnInfo info = record->connInfo;
+  // The server reuses only an offline connection at the machine's position; another Connect
+  // would give a machine it holds connected a second connection, at the end of its list.
+  TSewingState state = SEW_OFFLINE;
+  IPelSrvObject* server = Server();
+  if (!server || FAILED(server->GetState(held, &state))) return false;
+  if (HeldConnected(state)) {
+    if (const TDevNo now = FindMachineByCookie(held); now >= 0) TakeHeldState(now, held, state);
+    return false;
+  }
+  d = FindMachineByCookie(held);
   TCookie cookie = 0;
-  if (!ConnectMachine(d, hostName, info, &cookie)) return false;
+  if (d < 0 || ConnectMachine(d, hostName, info, &cookie) != S_OK) return false;
   if (TMachineRecord* reconnected = GetMachine(d)) reconnected->cookie = cookie;
   ClearMachineError(d, false);
   ReplayEarlyEvents(cookie);
@@ -202,89 +209,135 @@ void TPanelManager::ServiceBack(bool newServer) {
   if (newServer) {
     ReconnectAllMachines();
   } else {
-    ResyncMachines();
+    ResyncMachines(false);
   }
-}
-
-void TPanelManager::ResyncMachines() {
-  // The server kept its connections, its transfers and the sink through the stall: each
-  // machine takes the state the server holds for it, as if that state had just been reported.
-  bool dropped = false;
-  for (TDevNo i = 0; i < GetMachineCount(); ++i) {
-    if (!ConnectWaitingMachine(i)) {
-      dropped = true;
-      --i;  // the next one moved into its place
-      continue;
-    }
-    const TMachineRecord* record = GetMachine(i);
-    IPelSrvObject* server = Server();
-    // Without a server or a record the loop ends, but a list that lost machines is still
-    // shown anew below.
-    if (!record || !server || !sink_) break;
-    const TCookie cookie = record->cookie;
-    TSewingState state = SEW_OFFLINE;
-    std::int32_t sending = 0;
-    if (FAILED(server->GetState(cookie, &state))) break;
-    if (state != SEW_NO_PORT && state != SEW_OFFLINE) {
-      sink_->OnStatusChange(cookie, static_cast<std::uint8_t>(state));
-    } else {
-      // Its line went during the stall; a networked machine is called again at once rather
-      // than when discovery next finds it.
-      ReconnectMachine(i);
-    }
-    const TMachineRecord* after = GetMachine(i);
-    server = Server();
-    if (!after || !server || FAILED(server->IsSending(after->cookie, &sending))) break;
-    const TDevNo now = FindMachineByCookie(after->cookie);
-    if (sending == 0 || now < 0) continue;
-    SetCanSend(now, false);
-    SetEnabled(now, false);
-    SetSewImage(now, kSewImageSending);
-    SetBusy(now, true);
-  }
-  UpdateSendButtons(0, true);
-  RefreshPanelImages();
-  if (dropped && host_) host_->MachineListRebuilt();
-}
-
-bool TPanelManager::ConnectWaitingMachine(TDevNo d) {
-  TMachineRecord* record = GetMachine(d);
-  if (!record || record->cookie != 0) return true;
-  const std::string hostName = record->hostName;
-  const TConnInfo info = record->connInfo;
-  TCookie cookie = 0;
-  if (ConnectMachine(d, hostName, info, &cookie)) {
-    if (TMachineRecord* now = GetMachine(d)) now->cookie = cookie;
-    ReplayEarlyEvents(cookie);
-    return true;
-  }
-  // The link itself went: the machine waits for its next return.
-  if (!Server()) return true;
-  // Refused: it takes no device number, as at start-up.
-  machines_.Erase(d);
-  return false;
 }
 
 void TPanelManager::ReconnectAllMachines() {
-  // A new server knows neither the sink nor the machines.
-  IPelSrvObject* server = Server();
-  if (!server || !sink_ || FAILED(sink_->Advise(*server))) return;
-  if (IPelSrvObject* now = Server()) now->DisconnectAll();
-  std::vector<TMachineRecord> old = machines_.TakeAll();
-  early_.Clear();
-  std::size_t next = 0;
-  while (next < old.size() && Server()) {
-    AppendMachine(std::move(old[next]), false);
-    ++next;
-  }
-  // The link went again on the way: the rest wait, unconnected, for its next return.
-  for (; next < old.size(); ++next) {
+  // A new server knows neither the sink nor the machines. Each machine keeps its place in the
+  // list, its queue and its palette, and waits for its connection there; its display state
+  // starts afresh.
+  for (TMachineRecord& record : machines_) {
     TMachineRecord waiting;
-    waiting.connInfo = old[next].connInfo;
-    waiting.hostName = std::move(old[next].hostName);
-    waiting.palette = std::move(old[next].palette);
-    waiting.queue = std::move(old[next].queue);
-    machines_.Append(std::move(waiting));
+    waiting.connInfo = record.connInfo;
+    waiting.hostName = std::move(record.hostName);
+    waiting.palette = std::move(record.palette);
+    waiting.queue = std::move(record.queue);
+    waiting.address = std::move(record.address);
+    record = std::move(waiting);
   }
-  if (host_) host_->MachineListRebuilt();
+  early_.Clear();
+  adviseOwed_ = true;
+  clearOwed_ = true;
+  ResyncMachines(true);
+}
+
+bool TPanelManager::SetUpNewServer() {
+  if (adviseOwed_) {
+    IPelSrvObject* server = Server();
+    if (!server || !sink_ || FAILED(sink_->Advise(*server))) return false;
+    adviseOwed_ = false;
+  }
+  if (clearOwed_) {
+    // Connections left from a call given up on the way would shift the device numbers.
+    IPelSrvObject* server = Server();
+    if (!server || FAILED(server->DisconnectAll())) return false;
+    clearOwed_ = false;
+  }
+  return true;
+}
+
+void TPanelManager::ResyncMachines(bool rebuilt) {
+  // The link may go again at any call below: what is not done yet waits for its next return.
+  bool dropped = false;
+  std::vector<TCookie> made;
+  if (SetUpNewServer() && ConnectWaitingMachines(&made, &dropped)) {
+    for (TDevNo i = 0; i < GetMachineCount(); ++i) {
+      // A connection made just now is still coming up: it is not called again while offline.
+      const bool fresh = std::find(made.begin(), made.end(), GetMachine(i)->cookie) != made.end();
+      // Without a server the loop ends, but a list that lost machines is still shown anew below.
+      if (!TakeServerState(i, !fresh)) break;
+    }
+  }
+  UpdateSendButtons(0, true);
+  RefreshPanelImages();
+  if ((rebuilt || dropped) && host_) host_->MachineListRebuilt();
+}
+
+bool TPanelManager::ConnectWaitingMachines(std::vector<TCookie>* made, bool* dropped) {
+  // Machines are connected in list order, so those waiting come after all the others. A
+  // Connect given up when the link stalled may have been made by the server all the same: its
+  // connection then stands in the server's list at that machine's position.
+  std::optional<std::int32_t> held;
+  for (TDevNo d = 0; d < GetMachineCount(); ++d) {
+    const TMachineRecord* record = GetMachine(d);
+    if (record->cookie != 0) continue;
+    const std::string hostName = record->hostName;
+    const TConnInfo info = record->connInfo;
+    IPelSrvObject* server = Server();
+    std::int32_t count = 0;
+    if (server && !held && SUCCEEDED(server->MachineCount(&count))) held = count;
+    server = Server();
+    if (!server || !held) return false;
+    TCookie cookie = 0;
+    if (d < *held) server->GetCookie(d, &cookie);
+    HRESULT hr = S_OK;
+    if (cookie == 0) hr = ConnectMachine(d, hostName, info, &cookie);
+    if (!Server()) return false;
+    if (hr != S_OK) {
+      // Refused: it takes no device number, as at start-up.
+      machines_.Erase(d);
+      *dropped = true;
+      --d;  // the next one moved into its place
+      continue;
+    }
+    if (TMachineRecord* now = GetMachine(d)) now->cookie = cookie;
+    made->push_back(cookie);
+    TakeConnection(d, cookie);
+  }
+  return Server() != nullptr;
+}
+
+bool TPanelManager::TakeServerState(TDevNo d, bool reconnectOffline) {
+  const TMachineRecord* record = GetMachine(d);
+  IPelSrvObject* server = Server();
+  if (!record || !server || !sink_) return false;
+  const TCookie cookie = record->cookie;
+  TSewingState state = SEW_OFFLINE;
+  if (FAILED(server->GetState(cookie, &state))) return false;
+  if (const TDevNo now = FindMachineByCookie(cookie); now >= 0 && HeldConnected(state)) {
+    TakeHeldState(now, cookie, state);
+  } else if (now >= 0 && reconnectOffline) {
+    // Its line went during the stall; a networked machine is called again at once rather
+    // than when discovery next finds it.
+    ReconnectMachine(now);
+  }
+  const TMachineRecord* after = GetMachine(d);
+  server = Server();
+  std::int32_t sending = 0;
+  if (!after || !server || FAILED(server->IsSending(after->cookie, &sending))) return false;
+  const TDevNo now = FindMachineByCookie(after->cookie);
+  if (sending == 0 || now < 0) return true;
+  SetCanSend(now, false);
+  SetEnabled(now, false);
+  SetSewImage(now, kSewImageSending);
+  SetBusy(now, true);
+  return true;
+}
+
+void TPanelManager::TakeHeldState(TDevNo d, TCookie cookie, TSewingState state) {
+  if (!HeldConnected(state) || !sink_) return;
+  // The server holds the machine connected. The events of the error and rejected states leave
+  // the online flag as it is, one of a state the program does not know clears it, and the loss
+  // of the link cleared it as well.
+  if (state > SEW_COMPLETED) {
+    SetOnline(d, true);
+    SetEnabled(d, !IsMachineBusy(d));
+    UpdateSewImage(d);
+  }
+  if (state <= SEW_REJECTED) {
+    sink_->OnStatusChange(cookie, static_cast<std::uint8_t>(state));
+  } else {
+    DrawPanel(d);
+  }
 }

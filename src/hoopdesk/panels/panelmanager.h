@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "hoopdesk/machines/machineentry.h"
 #include "hoopdesk/machines/machinelimits.h"
@@ -90,7 +91,9 @@ class TPanelManager : public TMachineSource {
   // Adds the entries in order, each with the next device number, until the list holds
   // kMaxMachines; a machine the server cannot connect takes no number. How many were added.
   int AddMachines(std::span<const TMachineEntry> entries);
-  // Connects a known networked machine again; its cookie changes only on success.
+  // Connects a known networked machine again when the server holds it offline; its cookie
+  // changes only on success. A machine the server holds connected takes the state the server
+  // holds instead, and false is returned.
   bool ReconnectMachine(TDevNo d);
   // Clears the server's connection list and empties the machine list.
   void RemoveAllMachines();
@@ -99,7 +102,8 @@ class TPanelManager : public TMachineSource {
   // The record, or null for an index outside the list. Valid until the next server call.
   TMachineRecord* GetMachine(TDevNo d) { return machines_.Get(d); }
   const TMachineRecord* GetMachine(TDevNo d) const { return machines_.Get(d); }
-  // The first machine holding the cookie, or -1.
+  // The first machine holding the cookie, or -1 (also for 0, the cookie of a machine waiting
+  // for its connection).
   int FindMachineByCookie(TCookie cookie) const { return machines_.FindByCookie(cookie); }
   TMachineAddress GetMachineAddress(TDevNo d) const { return machines_.Address(d); }
   // The first machine reached at the port and address discovery reports, or -1.
@@ -241,9 +245,13 @@ class TPanelManager : public TMachineSource {
   // Draws machine d's panel now, when it is in view.
   void PaintPanelNow(TDevNo d);
 
-  // IPelSrv::Connect, holding the state events that come for the cookie before it is known.
-  bool ConnectMachine(TDevNo d, const std::string& hostName, const TConnInfo& info,
-                      TCookie* cookie);
+  // IPelSrv::Connect, holding the state events that come for the cookie before it is known;
+  // its result.
+  HRESULT ConnectMachine(TDevNo d, const std::string& hostName, const TConnInfo& info,
+                         TCookie* cookie);
+  // Machine d, connected under cookie: its address, its picture, its trace frame and the events
+  // held for it.
+  void TakeConnection(TDevNo d, TCookie cookie);
   void LoadPalette(TDevNo d);
   // Every panel back in view and enabled as its machine is online; the speed controls hidden.
   void ShowAllPanels();
@@ -252,21 +260,34 @@ class TPanelManager : public TMachineSource {
   void ShowSendBox(std::int32_t messageId, const std::string& detail);
   // The server, while it answers; null otherwise.
   IPelSrvObject* Server() const { return link_.Object(); }
-  // Connects a machine at the end of the list: the seed's connection info, host name, palette
-  // and queue are kept, its display state starts afresh. False when the server refused it.
-  bool AppendMachine(TMachineRecord seed, bool loadPalette);
   // The server stopped answering or went: every machine offline, a running transfer ended.
   void ServiceLost(HRESULT why);
   // It answers again (or a new server took its place).
   void ServiceBack(bool newServer);
-  // A stalled server answers again: the machines take the states it holds.
-  void ResyncMachines();
-  // A machine left unconnected by a link that went during a reconnection gets its connection;
-  // false when the server refused it and it left the list.
-  bool ConnectWaitingMachine(TDevNo d);
-  // A new server took a dead one's place: the sink is advised on it and the machines are
-  // connected again in their order, keeping their queues.
+  // A new server took a dead one's place: every machine waits for its connection there, made
+  // in list order once the sink is advised on it and its list is clear.
   void ReconnectAllMachines();
+  // What a new server still owes before the machines are connected to it (the advise, the
+  // clearing of its list); false when the link went on the way.
+  bool SetUpNewServer();
+  // The server answers again: the machines waiting for their connection get it in list order,
+  // and every machine takes the state the server holds. rebuilt: the windows set the whole
+  // list up afresh.
+  void ResyncMachines(bool rebuilt);
+  // Connects the machines waiting for their connection, in list order; the cookies it gave
+  // them, and whether the server refused any (they left the list). False when the link went on
+  // the way: the rest wait for its next return.
+  bool ConnectWaitingMachines(std::vector<TCookie>* made, bool* dropped);
+  // Machine d takes the state the server holds, as if it had just been reported; an offline
+  // networked one is connected again when reconnectOffline. False when the server did not
+  // answer.
+  bool TakeServerState(TDevNo d, bool reconnectOffline);
+  // The state the server holds for a connected machine, whatever it is, shown on machine d.
+  void TakeHeldState(TDevNo d, TCookie cookie, TSewingState state);
+  // The server holds the connection online (its line is up) in every state but these.
+  static bool HeldConnected(TSewingState state) {
+    return state != SEW_NO_PORT && state != SEW_OFFLINE;
+  }
 
   TServerLink link_;
   TPanelHost* host_ = nullptr;
@@ -279,6 +300,8 @@ class TPanelManager : public TMachineSource {
   std::int32_t syncGroupJob_ = 1;
   std::string sendFolder_;
   bool sendBoxOpen_ = false;
+  bool adviseOwed_ = false;      // a new server has not taken the sink yet
+  bool clearOwed_ = false;       // nor cleared the connections it holds
   std::string lostNotice_;       // the notice of a server that does not answer, while it shows
   mutable TServiceCheck check_;  // state queries from const hit tests count too
   long stateQueries_ = 0;

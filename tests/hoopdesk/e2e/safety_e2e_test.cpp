@@ -350,6 +350,97 @@ TEST_F(SafetyEndToEnd, AStalledServerLeavesTheWindowWorkingAndComesBack) {
   EXPECT_TRUE(EndsOnTerm());
 }
 
+// The server stops for a call's deadline while one machine is in error and one rejected. When it
+// runs on, both are online again with their states (their pictures on pale yellow between the
+// alarm blinks), and three discovery rounds later the server still holds one connection per
+// machine: discovery called neither again.
+TEST_F(SafetyEndToEnd, AStallWithAMachineInErrorAndOneRejectedConnectsNoneTwice) {
+  sim::TSimTcpMachine alarm(Tcp(sim::Persona::kAlarm), kLive),
+      rejecting(Tcp(sim::Persona::kRejecting), kLive);
+  const auto agent = Announce({&alarm, &rejecting});
+  ASSERT_TRUE(agent->Ok());
+  const std::filesystem::path star = world.root() / "star.10o";
+  ASSERT_TRUE(WriteDesign(star));
+  ASSERT_TRUE(StartRunning());
+  std::unique_ptr<rpc::PelSrvClient> server = world.Attach(15s);
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(MachinesConnected(*server, 2, 20s));
+  const auto state = [&](std::int32_t devNo) {
+    std::int32_t cookie = 0;
+    TSewingState now = SEW_NO_PORT;
+    if (SUCCEEDED(server->GetCookie(devNo, &cookie))) server->GetState(cookie, &now);
+    return now;
+  };
+  // The device numbers follow the order discovery connected the machines in: each is found by
+  // the name it announced.
+  const auto device = [&](const std::string& name) {
+    for (std::int32_t d = 0; d < 2; ++d) {
+      std::int32_t cookie = 0;
+      std::string address;
+      std::uint8_t now = 0;
+      std::int32_t error = 0;
+      if (SUCCEEDED(server->GetCookie(d, &cookie)) &&
+          SUCCEEDED(server->GetMachineState(cookie, &address, &now, &error)) && address == name)
+        return d;
+    }
+    return -1;
+  };
+  const std::int32_t inError = device("SIM-1");
+  const std::int32_t rejected = device("SIM-2");
+  ASSERT_GE(inError, 0);
+  ASSERT_GE(rejected, 0);
+  // The first machine sews a design until its alarm stops it.
+  ASSERT_TRUE(HandedOver(star.string() + "/" + std::to_string(inError + 1)));
+  ASSERT_TRUE(ReceivesADesign(alarm));
+  alarm.Call([](sim::TSimMachine& m) {
+    m.StartSewing();
+    while (m.Tick()) {
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return state(inError) == SEW_ERROR; }, 10s)) << state(inError);
+  // The second asks to be identified again and rejects what the server asks next; its rejection
+  // alarm has a dozen seconds before it clears itself.
+  rejecting.Call([](sim::TSimMachine& m) { m.Enquire(); });
+  ASSERT_TRUE(WaitUntil([&] { return state(rejected) == SEW_REJECTED; }, 10s)) << state(rejected);
+  server.reset();  // the test's own client would hold the stopped server's answers
+  ASSERT_TRUE(Click(TScreen::kSendTab));
+
+  const pid_t pid = ServerPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  const QImage down = ShotUntil(
+      "hoopdesk_safety_error_stall_down",
+      [&](const QImage& i) { return PanelsOffline(i, 2) && WindowShown("Hoopdesk"); }, 16s);
+  ::kill(pid, SIGCONT);
+  ASSERT_FALSE(down.isNull()) << "no notice and offline panels";
+  const auto continued = std::chrono::steady_clock::now();
+  const QImage back = ShotUntil(
+      "hoopdesk_safety_error_stall_back",
+      [](const QImage& i) {
+        return Is(i, TScreen::MachinePicture(0), qRgb(255, 255, 170)) &&
+               Is(i, TScreen::MachinePicture(1), qRgb(255, 255, 170));
+      },
+      20s);
+  EXPECT_FALSE(back.isNull()) << "the machines did not come back online";
+  Report("machines in error and rejected online again, SIGCONT",
+         std::chrono::steady_clock::now() - continued);
+
+  const int asked = agent->Requests();
+  EXPECT_TRUE(WaitUntil([&] { return agent->Requests() >= asked + 3; }, 30s))
+      << agent->Requests() - asked << " discovery rounds";
+  std::this_thread::sleep_for(1s);  // the last round's answers are read on the next ticks
+  server = world.Attach(15s);
+  ASSERT_NE(server, nullptr);
+  std::int32_t connections = 0;
+  EXPECT_TRUE(SUCCEEDED(server->MachineCount(&connections)));
+  EXPECT_EQ(connections, 2);
+  EXPECT_EQ(state(inError), SEW_ERROR);
+  EXPECT_FALSE(Shot("hoopdesk_safety_error_stall_after_discovery").isNull());
+  EXPECT_TRUE(Healthy());
+  server.reset();
+  EXPECT_TRUE(EndsOnTerm());
+}
+
 // The server is killed while one machine is idle, one receives a design and one sews: within a
 // second one notice and every panel offline; a new server is started and attached, the machines
 // are online again, the design still queued is sent, and a hand-over after it is queued.

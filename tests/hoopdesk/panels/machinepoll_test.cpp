@@ -125,6 +125,35 @@ TEST_F(MachinePollTest, ReconnectionInTheDialogTakesTheNewCookieOfTheSameMachine
   EXPECT_NE(panels_.GetMachine(1)->cookie, 43);
 }
 
+// The machine information closed with OK but no new connection (the server kept the one it
+// had) replays no state: for a machine still rejected whose rejection alarm has run out, that
+// would start an alarm the sew click then acknowledges, and the machine's next error would
+// start none and not be polled.
+TEST_F(MachinePollTest, InformationOkWithoutAReconnectionLeavesTheNextErrorItsAlarm) {
+  SerialAndNetworked();
+  fake_.states[2] = SEW_REJECTED;
+  fake_.FireStatus(2, SEW_REJECTED);
+  for (int t = 0; t < 12; ++t) panels_.PollMachines(t);
+  ASSERT_EQ(panels_.GetMachine(1)->alarmMode, 0);  // ran out by itself; the machine rejects on
+
+  host_.infoAnswer = 2;  // OK, with the connection the machine had
+  panels_.SewClick(1);
+  ASSERT_EQ(host_.infoShown, (std::vector<int>{1}));
+  EXPECT_TRUE(panels_.IsEnabled(1));
+  EXPECT_EQ(panels_.GetMachine(1)->alarmMode, 0);
+
+  fake_.states[2] = SEW_ERROR;
+  fake_.FireStatus(2, SEW_ERROR);
+  EXPECT_EQ(panels_.GetMachine(1)->alarmMode, 1);
+  EXPECT_EQ(panels_.GetMachine(1)->alarmTicks, 0);
+  fake_.log.clear();
+  panels_.PollMachines(20);
+  EXPECT_EQ(Logged("OnTimer 2 20"), 1);
+  EXPECT_EQ(panels_.GetMachine(1)->sewImage, kSewImageOnline);  // blinking, phase clear
+  panels_.PollMachines(21);
+  EXPECT_EQ(panels_.GetMachine(1)->sewImage, kSewImageAlarm);
+}
+
 TEST_F(MachinePollTest, SpeedGoesToTheGroupOnlyWithAServer) {
   panels_.ChangeSpeed(600);
   EXPECT_TRUE(fake_.log.empty());

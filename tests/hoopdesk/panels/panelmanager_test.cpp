@@ -221,6 +221,7 @@ TEST_F(PanelManagerTest, EventsDuringEveryCallKeepTheListWhole) {
   for (int d = 0; d < 4; ++d)
     ASSERT_TRUE(
         panels_.AddMachine(d, NetworkConn(10, 0, 0, static_cast<std::uint8_t>(d), 80), "m"));
+  fake_.states[panels_.GetMachine(2)->cookie] = SEW_OFFLINE;  // its line went
   EXPECT_TRUE(panels_.ReconnectMachine(2));
   EXPECT_EQ(panels_.GetMachineCount(), 4);
   for (int d = 0; d < 4; ++d) EXPECT_TRUE(panels_.IsOnline(d)) << d;
@@ -260,6 +261,7 @@ TEST_F(PanelManagerTest, ReconnectOfASerialMachineCallsNothing) {
 TEST_F(PanelManagerTest, FailedReconnectKeepsTheCookie) {
   Connect();
   ASSERT_TRUE(panels_.AddMachine(0, NetworkConn(10, 0, 0, 1, 80), "a"));
+  fake_.states[1] = SEW_OFFLINE;  // its line went
   fake_.connectResults = {S_FALSE};
   EXPECT_FALSE(panels_.ReconnectMachine(0));
   EXPECT_EQ(panels_.GetMachine(0)->cookie, 1);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "designmaker.h"
@@ -173,47 +174,210 @@ TEST_F(ServerLinkTest, ReturnWaitsForAModalDialogToClose) {
   EXPECT_GE(Logged("GetState"), 3);
 }
 
-// The link goes again while a new server gets the machines: those not reached yet stay in the
-// list, unconnected, and are connected once the server answers again.
+// A panel manager on a first server that dies, replaced by the next servers given, one per
+// attach; three machines (two serial, one networked), each with a design of its own queued.
+class ReplacedServer {
+ public:
+  explicit ReplacedServer(std::vector<TFakeService*> next)
+      : next_(std::move(next)), panels_(FakeConnector(first_), [this](auto* out) {
+          if (next_.empty()) return E_PENDING;
+          *out = std::make_unique<TFakeServiceLink>(*next_.front());
+          next_.erase(next_.begin());
+          return S_OK;
+        }) {
+    panels_.SetHost(&host_);
+    panels_.SetTraceSink(&host_);
+  }
+  void ThreeMachinesWithQueues() {
+    ASSERT_TRUE(panels_.ConnectService());
+    for (TDevNo d = 0; d < 3; ++d) {
+      ASSERT_TRUE(panels_.AddMachine(d, Info(d), d == 2 ? "EMB-7" : ""));
+      panels_.QueueDesign(d, -1, Design(d));
+    }
+  }
+  static TConnInfo Info(TDevNo d) {
+    if (d == 2) return NetworkConn(10, 0, 0, 7, 0x5000);
+    TConnInfo info{};
+    info.port = static_cast<std::uint16_t>(d);
+    return info;
+  }
+  // A design of its own for each machine.
+  static TStitchItem Design(TDevNo d) { return designmaker::MakeDesign(1, 40 + 30 * d, 300, "q"); }
+  // The first server dies; its loss is noticed.
+  void LoseTheFirst() {
+    first_.linkState = TLinkState::Lost;
+    panels_.WatchServiceLink();
+  }
+  // Every machine is still in the list, in its place, with its queue.
+  void ExpectEveryMachineAndQueue() {
+    ASSERT_EQ(panels_.GetMachineCount(), 3);
+    for (TDevNo d = 0; d < 3; ++d) {
+      SCOPED_TRACE(d);
+      const TMachineRecord& m = *panels_.GetMachine(d);
+      EXPECT_EQ(m.connInfo.port, Info(d).port);
+      ASSERT_EQ(m.queue.GetCount(), 1);
+      EXPECT_EQ(m.queue.GetItem(0)->Points.size(), Design(d).Points.size());
+    }
+  }
+  // The machines are connected to `server` in their order, each at its own position of the
+  // server's list and nothing twice, with the sink advised once.
+  void ExpectConnectedTo(TFakeService& server) {
+    EXPECT_FALSE(panels_.ServiceLinkDown());
+    EXPECT_EQ(panels_.GetService(), &server);
+    EXPECT_EQ(server.sinks.size(), 1u);
+    ASSERT_EQ(server.connections.size(), 3u);
+    for (TDevNo d = 0; d < 3; ++d) {
+      SCOPED_TRACE(d);
+      EXPECT_NE(panels_.GetMachine(d)->cookie, 0);
+      EXPECT_EQ(panels_.GetMachine(d)->cookie, server.connections[d].cookie);
+      EXPECT_EQ(server.connections[d].info.port, Info(d).port);
+      server.FireStatus(server.connections[d].cookie, SEW_IDLE);
+      EXPECT_TRUE(panels_.IsOnline(d));
+    }
+  }
+
+  TFakeService first_;
+  std::vector<TFakeService*> next_;
+  RecordingHost host_;
+  TPanelManager panels_;
+};
+
+// The link to the new server stalls or goes at any one call of the reconnection (each fails as
+// the client library fails it): every machine stays with its queue, and once a server answers
+// again they are connected in their order. A call given up may have been done by a stalled
+// server all the same: an advise the client never heard of, a list already cleared, a
+// connection made.
+TEST_F(ServerLinkTest, ALinkThatFailsAnywhereInTheReconnectionKeepsEveryMachineAndItsQueue) {
+  struct Case {
+    const char* call;  // the first call with this beginning fails
+    TLinkState failure;
+  };
+  const Case cases[] = {
+      {"Advise", TLinkState::Stalled},        {"Advise", TLinkState::Lost},
+      {"DisconnectAll", TLinkState::Stalled}, {"DisconnectAll", TLinkState::Lost},
+      {"MachineCount", TLinkState::Stalled},  {"Connect 0", TLinkState::Stalled},
+      {"Connect 0", TLinkState::Lost},        {"Connect 1", TLinkState::Stalled},
+      {"Connect 1", TLinkState::Lost},        {"Connect 2", TLinkState::Stalled},
+      {"Connect 2", TLinkState::Lost},        {"GetMachineState", TLinkState::Stalled},
+      {"GetState", TLinkState::Stalled},      {"GetState", TLinkState::Lost},
+      {"IsSending", TLinkState::Lost},
+  };
+  for (const Case& c : cases) {
+    const bool stalls = c.failure == TLinkState::Stalled;
+    SCOPED_TRACE(std::string(c.call) + (stalls ? " stalls" : " loses the link"));
+    TFakeService second;
+    TFakeService third;
+    ReplacedServer world({&second, &third});
+    world.ThreeMachinesWithQueues();
+    world.LoseTheFirst();
+    bool failed = false;
+    second.during = [&](const std::string& call) {
+      if (failed || call.rfind(c.call, 0) != 0) return;
+      failed = true;
+      second.linkState = c.failure;
+    };
+    world.panels_.WatchServiceLink();  // attached to the second server, which fails on the way
+    ASSERT_TRUE(failed);
+    world.ExpectEveryMachineAndQueue();
+    world.panels_.WatchServiceLink();  // the failure is noticed
+    EXPECT_TRUE(world.panels_.ServiceLinkDown());
+    world.ExpectEveryMachineAndQueue();
+
+    second.during = {};
+    if (stalls) second.linkState = TLinkState::Up;
+    world.panels_.WatchServiceLink();  // the second answers again, or a third takes its place
+    world.ExpectConnectedTo(stalls ? second : third);
+    world.ExpectEveryMachineAndQueue();
+    EXPECT_EQ(boxes_.boxes.size(), 2u);
+    boxes_.boxes.clear();
+  }
+}
+
+// The link goes while a new server gets the machines: they all wait, and once the server
+// answers again they are connected in their order, taking the connection the server made for
+// the Connect it never answered; a machine the server refuses then leaves the list.
 TEST_F(ServerLinkTest, ALossDuringTheReconnectionKeepsTheMachinesNotReachedYet) {
   TFakeService second;
-  RecordingHost host;
-  TPanelManager panels(FakeConnector(fake_), [&](std::unique_ptr<TServiceLink>* out) {
-    *out = std::make_unique<TFakeServiceLink>(second);
-    return S_OK;
-  });
-  panels.SetHost(&host);
-  panels.SetTraceSink(&host);
-  ASSERT_TRUE(panels.ConnectService());
-  for (std::uint16_t d = 0; d < 3; ++d) {
-    TConnInfo info{};
-    info.port = d;
-    ASSERT_TRUE(panels.AddMachine(d, info, ""));
-    panels.QueueDesign(d, -1, designmaker::MakeDesign(1, 50, 300, "q"));
-  }
-  fake_.linkState = TLinkState::Lost;
-  panels.WatchServiceLink();
+  ReplacedServer world({&second});
+  world.ThreeMachinesWithQueues();
+  world.LoseTheFirst();
   second.during = [&](const std::string& call) {
     if (call.rfind("Connect 0", 0) == 0) second.linkState = TLinkState::Stalled;
   };
-  panels.WatchServiceLink();  // attached to the second server, which stalls on the way
+  world.panels_.WatchServiceLink();  // attached to the second server, which stalls on the way
   second.during = {};
-  ASSERT_EQ(panels.GetMachineCount(), 3);
-  for (TDevNo d = 0; d < 3; ++d) EXPECT_EQ(panels.QueuedDesignCount(d), 1) << d;
-  EXPECT_NE(panels.GetMachine(0)->cookie, 0);
-  EXPECT_EQ(panels.GetMachine(1)->cookie, 0);
-  EXPECT_EQ(panels.GetMachine(2)->cookie, 0);
-  panels.WatchServiceLink();  // the second loss
+  world.ExpectEveryMachineAndQueue();
+  for (TDevNo d = 0; d < 3; ++d) EXPECT_EQ(world.panels_.GetMachine(d)->cookie, 0) << d;
+  EXPECT_EQ(second.connections.size(), 1u);  // Connect 0 was done, its answer never came
+  world.panels_.WatchServiceLink();          // the second loss
   EXPECT_EQ(boxes_.boxes.size(), 2u);
   second.linkState = TLinkState::Up;
+  second.log.clear();
   second.connectResults = {S_OK, S_FALSE};  // the last machine cannot be reached any more
-  panels.WatchServiceLink();
-  EXPECT_EQ(second.connections.size(), 2u);
-  ASSERT_EQ(panels.GetMachineCount(), 2);
-  EXPECT_EQ(panels.GetMachine(1)->cookie, second.connections[1].cookie);
+  world.panels_.WatchServiceLink();
+  EXPECT_FALSE(second.Logged("Connect 0 "));
   EXPECT_TRUE(second.Logged("Connect 1 "));
-  EXPECT_TRUE(second.Logged("Connect 2 "));
-  EXPECT_EQ(host.rebuilt, 2);
+  EXPECT_TRUE(second.Logged("Connect 2 EMB-7"));
+  ASSERT_EQ(second.connections.size(), 2u);
+  ASSERT_EQ(world.panels_.GetMachineCount(), 2);
+  for (TDevNo d = 0; d < 2; ++d) {
+    EXPECT_EQ(world.panels_.GetMachine(d)->cookie, second.connections[d].cookie);
+    EXPECT_EQ(world.panels_.QueuedDesignCount(d), 1);
+  }
+  EXPECT_EQ(world.host_.rebuilt, 2);
+}
+
+// After a stall each machine takes the online flag and the state the server holds, whatever
+// the state; its queue stays. Only a machine the server holds offline is connected again, and
+// discovery finding the machines again connects none that the server holds connected.
+TEST_F(ServerLinkTest, AfterAStallEveryMachineTakesTheStateTheServerHolds) {
+  struct Case {
+    std::uint8_t state;
+    bool online;
+    std::int32_t alarmMode;
+  };
+  const Case cases[] = {{SEW_NO_PORT, false, 0},
+                        {SEW_OFFLINE, false, 0},
+                        {SEW_IDLE, true, 0},
+                        {SEW_SEW_STARTING, true, 0},
+                        {SEW_SEWING, true, 0},
+                        {SEW_PAUSED, true, 0},
+                        {SEW_COMPLETED, true, 0},
+                        {SEW_ERROR, true, 1},
+                        {SEW_REJECTED, true, 2},
+                        {9, true, 0},
+                        {200, true, 0}};
+  Connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    panels_.RemoveAllMachines();
+    ASSERT_TRUE(panels_.AddMachine(0, NetworkConn(10, 0, 0, 7, 0x5000), "EMB-7"));
+    const TCookie cookie = panels_.GetMachine(0)->cookie;
+    fake_.FireStatus(cookie, SEW_IDLE);
+    panels_.QueueDesign(0, -1, designmaker::MakeDesign(1, 50, 300, "q"));
+    fake_.states[cookie] = static_cast<TSewingState>(c.state);
+    if (c.state >= SEW_IDLE && c.state <= SEW_REJECTED)
+      fake_.FireStatus(cookie, fake_.states[cookie]);
+    fake_.linkState = TLinkState::Stalled;
+    panels_.WatchServiceLink();
+    ASSERT_FALSE(panels_.IsOnline(0));
+    fake_.linkState = TLinkState::Up;
+    fake_.log.clear();
+    panels_.WatchServiceLink();
+    const bool reconnected = !c.online;
+    EXPECT_EQ(Logged("Connect"), reconnected ? 1 : 0);
+    EXPECT_EQ(panels_.GetMachine(0)->cookie == cookie, !reconnected);
+    EXPECT_EQ(panels_.IsOnline(0), c.online);
+    EXPECT_EQ(panels_.GetMachine(0)->sewImage, c.online ? kSewImageOnline : kSewImageOffline);
+    EXPECT_EQ(panels_.GetMachine(0)->alarmMode, c.alarmMode);
+    EXPECT_EQ(panels_.QueuedDesignCount(0), 1);
+    // Three discovery rounds: each finds the machine and calls it again only while it shows
+    // offline.
+    for (int round = 0; round < 3; ++round)
+      if (!panels_.IsOnline(0)) panels_.ReconnectMachine(0);
+    EXPECT_EQ(Logged("Connect"), reconnected ? 1 : 0);
+    EXPECT_EQ(fake_.connections.size(), reconnected ? 2u : 1u);
+  }
 }
 
 }  // namespace
