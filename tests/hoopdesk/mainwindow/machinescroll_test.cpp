@@ -27,52 +27,14 @@
 #include "hoopdesk/controls/anibutton.h"
 #include "hoopdesk/layout/flayout.h"
 #include "hoopdesk/screenshot.h"
-#include "pelloraworld.h"
-#include "sim/simslpagent.h"
-#include "sim/slpagentwire.h"
+#include "shopworld.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class MachineScrollWorld {
+class MachineScrollWorld : public ShopWorld {
  public:
-  // An agent announcing `count` machines (SIM-1...), `gap` apart; discovery asks it from now on.
-  void Announce(int count, std::chrono::milliseconds gap = 0ms) {
-    sim::TSlpAgentConfig config;
-    for (int k = 0; k < count; ++k)
-      config.urls.push_back(sim::MachineUrl("127.0.0.1", static_cast<std::uint16_t>(9100 + k),
-                                            "SIM-" + std::to_string(k + 1), "02:00:00:00:00:01"));
-    config.replyGap = gap;
-    agent = std::make_unique<sim::TSimSlpAgent>(config);
-    ASSERT_TRUE(agent->Ok());
-    ::setenv("PELLORA_SLP_ADDRESS", agent->Address().c_str(), 1);
-  }
-
-  void Start(int serialMachines) {
-    world.SerialMachines(serialMachines);
-    window = world.StartWindow();
-  }
-
-  const TFPelloraUi& Ui() const { return window->Ui(); }
-  TPanelManager& Panels() const { return window->Panels(); }
-
-  // Waits for the timer's discovery to bring the list to `count` machines.
-  ::testing::AssertionResult MachinesKnown(int count) {
-    if (QTest::qWaitFor([&] { return Panels().GetMachineCount() == count; }, 30000))
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Panels().GetMachineCount() << " machines known";
-  }
-
-  // The Send tab as the operator brings it up: a click on its tab.
-  void ShowSendTab() {
-    QTabBar* tabs = Ui().PageControl->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {},
-                      tabs->tabRect(Ui().PageControl->indexOf(Ui().TabSend)).center());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(Ui().TabSend->isVisible());
-  }
-
   // The bar, the panels and the first machine shown, as they are now.
   void ExpectBarAgrees(int machines) {
     QScrollBar* bar = Ui().VScroll;
@@ -153,10 +115,6 @@ class MachineScrollWorld {
     Ui().MenuPort->trigger();
     EXPECT_TRUE(answered);
   }
-
-  std::unique_ptr<sim::TSimSlpAgent> agent;
-  PelloraWorld world;
-  std::unique_ptr<TFPellora> window;
 };
 
 struct ScrollCase {
