@@ -34,12 +34,6 @@ constexpr int kHandedOver = 1;
 // only when the test ticks them.
 const sim::TLineTiming kLive{1000ms, std::chrono::hours(1)};
 
-sim::TSimConfig Tcp() {
-  sim::TSimConfig config;
-  config.wire = sim::Wire::kTcp;
-  return config;
-}
-
 bool Is(const QImage& image, int x, int y, QRgb rgb) {
   return image.valid(x, y) && (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
 }
@@ -212,10 +206,9 @@ class ShopEndToEnd : public Program {
   void SetUp() override {
     Program::SetUp();
     if (IsSkipped()) return;
-    shots = PELLORA_SCREENSHOT_DIR;
     std::filesystem::create_directories(shots);
     for (int k = 0; k < kMachines; ++k)
-      machines.push_back(std::make_unique<sim::TSimTcpMachine>(Tcp(), kLive));
+      machines.push_back(std::make_unique<sim::TSimTcpMachine>(TTwoMachines::TcpConfig(), kLive));
   }
 
   // The agent announcing machine k as SIM-(k+1), `gap` between its answers.
@@ -274,7 +267,7 @@ class ShopEndToEnd : public Program {
   void RunTheShop(std::chrono::milliseconds gap, const std::string& run);
 
   std::vector<std::unique_ptr<sim::TSimTcpMachine>> machines;
-  std::string shots;
+  const std::string shots = PELLORA_SCREENSHOT_DIR;
 };
 
 void ShopEndToEnd::RunTheShop(std::chrono::milliseconds gap, const std::string& run) {
