@@ -225,6 +225,33 @@ TEST(MachineScrollDrag, MachinesFoundDuringADragOfTheBar) {
   EXPECT_EQ(w.Panels().GetFirstVisible(), 4);
 }
 
+// The timer runs on inside a modal dialog: machines found while the About box is open bring the
+// bar, and it agrees with the panels once the box is closed.
+TEST(MachineScrollDialog, MachinesFoundWhileADialogIsOpen) {
+  MachineScrollWorld w;
+  w.Announce(10, 150ms);
+  w.Start(6);
+  w.ShowSendTab();
+  bool allFound = false;
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || w.Panels().GetMachineCount() < 16) return;
+    look.stop();
+    allFound = true;
+    dialog->close();
+  });
+  look.start();
+  w.Ui().MenuAbout->trigger();
+  ASSERT_TRUE(allFound);
+  QCoreApplication::processEvents();
+  w.ExpectBarAgrees(16);
+  QTest::keyClick(w.Ui().VScroll, Qt::Key_End);
+  EXPECT_EQ(w.Panels().GetFirstVisible(), 10);
+  w.ExpectBarAgrees(16);
+}
+
 // "&Send All" is enabled exactly while a machine can send, from the first paint on.
 TEST(SendAll, EnabledExactlyWhileAMachineCanSend) {
   PelloraWorld world;
