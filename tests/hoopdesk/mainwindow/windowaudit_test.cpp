@@ -210,7 +210,7 @@ TEST_P(WindowAudit, EveryDialog) {
   });
 
   ShowNoticeBox(platform::MessageBoxKind::Error, "", "PelService is not running: 0x8001011F");
-  QMessageBox* notice = window.findChild<QMessageBox*>("NoticeBox");
+  QMessageBox* notice = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "NoticeBox") notice = qobject_cast<QMessageBox*>(top);
   ASSERT_NE(notice, nullptr);
