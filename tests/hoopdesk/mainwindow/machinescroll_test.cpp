@@ -43,7 +43,9 @@ class MachineScrollWorld : public ShopWorld {
     const int first = Panels().GetFirstVisible();
     for (int k = 0; k < kPanelSlots; ++k) {
       EXPECT_EQ(Ui().SendImg[k]->isVisible(), k < machines) << "slot " << k;
-      if (k < machines) EXPECT_EQ(Ui().Lbl[k]->text().toInt(), first + k + 1) << "slot " << k;
+      if (k < machines) {
+        EXPECT_EQ(Ui().Lbl[k]->text().toInt(), first + k + 1) << "slot " << k;
+      }
     }
     if (machines <= kPanelSlots) {
       EXPECT_EQ(first, 0);

@@ -113,11 +113,12 @@ void ExpectFeetWhole(TFTrace& trace, int frames) {
     ASSERT_NE(foot, nullptr);
     EXPECT_TRUE(frame->rect().contains(QRect(foot->mapTo(frame, QPoint()), foot->size())))
         << "frame " << d;
-    for (const QWidget* w : foot->findChildren<QWidget*>())
-      if (w->isVisible())
-        EXPECT_TRUE(foot->rect().contains(w->geometry()))
-            << "frame " << d << ": " << w->objectName().toStdString()
-            << w->property("text").toString().toStdString() << " cut at the foot";
+    for (const QWidget* w : foot->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      EXPECT_TRUE(foot->rect().contains(w->geometry()))
+          << "frame " << d << ": " << w->objectName().toStdString()
+          << w->property("text").toString().toStdString() << " cut at the foot";
+    }
     const std::int32_t total = frame->Trace().Total;
     const std::int32_t at = d % 2 == 0 ? total : total / 3;
     EXPECT_EQ(frame->findChild<QLineEdit*>("StitchEdt")->text(),
