@@ -30,7 +30,9 @@ void TDockArea::AddPages() {
 void TDockArea::ShowAsPages() {
   ShowGrabbers(false);
   AddPages();
-  for (TFDockForm* form : forms_) form->show();
+  // Only the current page shows: a page shown behind it would be laid out and drawn at the
+  // size it had before it was ever a page.
+  for (TFDockForm* form : forms_) form->setVisible(form == pages_->currentWidget());
 }
 
 void TDockArea::TabLayout() {

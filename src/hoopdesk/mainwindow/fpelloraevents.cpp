@@ -1,6 +1,7 @@
 // TFPellora: the bindings of the form's events, the Send tab's geometry and drags, the Order
 // list and the window placement.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -133,7 +134,10 @@ void TFPellora::ListBoxDragDrop(int source, int target) {
 
 void TFPellora::TabSendResize() {
   const int width = ui_.TabSend->width();
-  const int scroll = ui_.VScroll->isVisible() ? ui_.VScroll->sizeHint().width() : 0;
+  // The panels always leave room for the machine scroll bar at its full width: they stay put
+  // when a seventh machine brings it, and it needs no laying out of its own, whether the tab
+  // shows or not.
+  const int scroll = ui_.VScroll->sizeHint().width();
   for (int k = 0; k < kPanelSlots; ++k) {
     const TSlotPlace place = TSendTabLayout::Slot(k, width, scroll);
     ui_.SendImg[k]->setGeometry(place.image);
@@ -148,12 +152,18 @@ void TFPellora::TabSendResize() {
   ui_.SpLbl->move(TSendTabLayout::kSpeedLabelLeft, ui_.SpLbl->y());
   ui_.TrackLbl->move(TSendTabLayout::kSpeedValueLeft, ui_.TrackLbl->y());
   panels_.RefreshPanelImages();
-  panels_.ShowMachinesFrom(ui_.VScroll->isVisible() ? ui_.VScroll->value() : 0);
+  panels_.ShowMachinesFrom(panels_.GetFirstVisible());
 }
 
 bool TFPellora::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui_.TabSend && event->type() == QEvent::Resize) {
     TabSendResize();
+  } else if (watched == ui_.TabSend && event->type() == QEvent::Wheel) {
+    // The wheel over the panels turns the machine scroll bar, as it does over the bar itself.
+    if (!ui_.VScroll->isVisible()) return false;
+    QCoreApplication::sendEvent(ui_.VScroll, event);
+    event->accept();
+    return true;
   } else if (watched == ui_.PanelPart && event->type() == QEvent::Resize) {
     browser_->PanelPartResize();
   }

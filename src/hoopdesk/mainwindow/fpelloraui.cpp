@@ -200,6 +200,7 @@ void TFPelloraUi::Setup(QMainWindow* form) {
     }
   }
   SendAllBtn = Make<QPushButton>("SendAllBtn", "&Send All", TabSend);
+  SendAllBtn->setEnabled(false);  // until a machine can send
   HScroll = Make<QScrollBar>("HScroll", Qt::Horizontal, TabSend);
   HScroll->setEnabled(false);  // until a queue is longer than the panels are wide
   VScroll = Make<QScrollBar>("VScroll", Qt::Vertical, TabSend);

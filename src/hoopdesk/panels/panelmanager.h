@@ -175,7 +175,8 @@ class TPanelManager : public TMachineSource {
   void FlushPanels() { redraw_.Flush(); }
   // How many panel drawings asked the server for a machine's state so far.
   long PanelStateQueries() const { return stateQueries_; }
-  // Scrolls the six slots to start at machine first and copies the records into them.
+  // Scrolls the six slots to start at machine first (within the full pages of six, the machine
+  // scroll bar with them) and copies the records into them.
   void ShowMachinesFrom(TDevNo first);
   int SlotToMachine(int slot) const { return slots_.SlotToMachine(slot); }
   int GetFirstVisible() const { return slots_.FirstVisible(); }
@@ -187,8 +188,8 @@ class TPanelManager : public TMachineSource {
   void UpdateQueueScroll();
   // The queue scroll bar moved: redraws the panels in view.
   void QueueScrolled();
-  // The machine scroll bar moved to position p.
-  void MachinesScrolled(int position) { ShowMachinesFrom(slots_.MachineScrollTo(position)); }
+  // The machine scroll bar moved to position p; beyond the last full page of six it goes back.
+  void MachinesScrolled(int position) { ShowMachinesFrom(position); }
 
   // ---- Queues (panelqueue.cpp) ----
 

@@ -41,6 +41,7 @@ void TPanelSlots::SetSharedControls(QScrollBar* hScroll, QScrollBar* vScroll,
   trackLbl_ = trackLbl;
   trackBar_ = trackBar;
   rotSpeed_ = rotSpeed;
+  UpdateSendAllButton();
   // A large step moves the queues by one thumbnail, like a small one; the page stays as wide
   // as a panel, so the thumb still shows how much of the queue is in view. The controls are
   // handed over again at every start of the machines: one connection at a time.
@@ -162,8 +163,17 @@ void TPanelSlots::SetSewImage(int d, std::uint32_t resId) {
   }
 }
 
-void TPanelSlots::Arrange(int machineCount) {
-  const int n = machineCount;
+int TPanelSlots::SetFirstVisible(int first) {
+  firstVisible_ = std::clamp(first, 0, TSendTabLayout::LastFirstMachine(machines_.Count()));
+  if (vScroll_ && vScroll_->value() != firstVisible_) {
+    const QSignalBlocker quiet(vScroll_);
+    vScroll_->setValue(firstVisible_);
+  }
+  return firstVisible_;
+}
+
+void TPanelSlots::Arrange() {
+  const int n = machines_.Count();
   const TSlot& last = slots_[static_cast<std::size_t>(TPanelGeometry::ReferenceSlot(n))];
   if (last.sendImg && hScroll_) {
     const TSharedPlace place = TSendTabLayout::SharedControls(
@@ -174,18 +184,16 @@ void TPanelSlots::Arrange(int machineCount) {
     SetTop(trackLbl_, place.labelTop);
     SetTop(trackBar_, place.trackBarTop);
   }
-  // A shorter list cannot start beyond its last full page; the caller refills the slots.
-  firstVisible_ = std::min(firstVisible_, TSendTabLayout::LastFirstMachine(n));
   if (vScroll_) {
     vScroll_->setVisible(n > kPanelSlots);
-    if (n > kPanelSlots) {
-      // The bar's positions are the first machines of the full pages of six.
-      const QSignalBlocker quiet(vScroll_);
-      vScroll_->setRange(0, TSendTabLayout::LastFirstMachine(n));
-      vScroll_->setPageStep(kPanelSlots);
-      vScroll_->setValue(firstVisible_);
-    }
+    // The bar's positions are the first machines of the full pages of six.
+    const QSignalBlocker quiet(vScroll_);
+    vScroll_->setRange(0, TSendTabLayout::LastFirstMachine(n));
+    vScroll_->setPageStep(kPanelSlots);
   }
+  // A shorter list cannot start beyond its last full page; the caller refills the slots.
+  SetFirstVisible(firstVisible_);
+  UpdateSendAllButton();
   for (int k = 0; k < kPanelSlots; ++k) {
     const TSlot& slot = slots_[static_cast<std::size_t>(k)];
     for (QWidget* w :
@@ -234,17 +242,4 @@ bool TPanelSlots::SetQueueScroll(const TQueueScroll& scroll) {
   }
   hScroll_->setEnabled(scroll.enabled);
   return QueueOffset() != before;
-}
-
-int TPanelSlots::MachineScrollTo(int position) {
-  // The bar reaches one past the last full page of six: it is put back quietly.
-  const int last = TSendTabLayout::LastFirstMachine(machines_.Count());
-  if (position > last) {
-    position = last;
-    if (vScroll_) {
-      const QSignalBlocker quiet(vScroll_);
-      vScroll_->setValue(position);
-    }
-  }
-  return position;
 }

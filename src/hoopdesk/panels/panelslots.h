@@ -38,7 +38,9 @@ class TPanelSlots {
                          QLabel* spLbl, QLabel* trackLbl, QSlider* trackBar, std::int32_t rotSpeed);
 
   int FirstVisible() const { return firstVisible_; }
-  void SetFirstVisible(int first) { firstVisible_ = first; }
+  // The machine in slot 0, kept within the full pages of six; the machine scroll bar is put
+  // there quietly, so the bar and the panels never disagree. The first machine shown.
+  int SetFirstVisible(int first);
   int SlotToMachine(int slot) const { return firstVisible_ + slot; }
   // True once the queue scroll bar is known: the panels are drawn only then.
   bool HasQueueScroll() const { return hScroll_ != nullptr; }
@@ -68,10 +70,10 @@ class TPanelSlots {
 
   // The speed the label shows for a track bar position: rounded down to tens.
   static int SpeedShown(int position);
-  // Slots in use for that many machines, the machine scroll bar, the shared controls under the
-  // last slot in use and the saved speed on the track bar and its label. A first machine
-  // beyond the last full page moves back to it.
-  void Arrange(int machineCount);
+  // Slots in use for the machine count, the machine scroll bar, the shared controls under the
+  // last slot in use, "&Send All" as the machines allow and the saved speed on the track bar
+  // and its label. A first machine beyond the last full page moves back to it.
+  void Arrange();
   // The queue scroll bar as wide as the panels, "&Send All" beside the first send button.
   void LineUpSharedControls();
   void ShowSpeedControls(bool show);
@@ -80,9 +82,6 @@ class TPanelSlots {
   // Sets the queue scroll bar up quietly: the caller draws the panels. True when the queue
   // offset of the panels changed.
   bool SetQueueScroll(const TQueueScroll& scroll);
-  // The machine scroll bar moved to `position`: beyond the last full page it is put back
-  // quietly. The first machine to show.
-  int MachineScrollTo(int position);
 
  private:
   struct TSlot {

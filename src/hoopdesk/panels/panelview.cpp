@@ -8,7 +8,7 @@
 
 void TPanelManager::ArrangePanels() {
   const int first = slots_.FirstVisible();
-  slots_.Arrange(GetMachineCount());
+  slots_.Arrange();
   // A shorter list moved the first machine back: every slot shows its new machine.
   if (slots_.FirstVisible() != first) ShowMachinesFrom(slots_.FirstVisible());
 }
@@ -60,7 +60,7 @@ void TPanelManager::PaintPanelNow(TDevNo d) {
 
 void TPanelManager::ShowMachinesFrom(TDevNo first) {
   if (first < 0) return;
-  slots_.SetFirstVisible(first);
+  first = slots_.SetFirstVisible(first);
   // The queue bar serves the longest queue in view, which other machines bring along.
   UpdateQueueScroll();
   int shown = 0;

@@ -46,8 +46,8 @@ class TSendTabLayout {
 
   // Slot k as the form first places it.
   static QRect FormImage(int k);
-  // Slot k on a tab `tabWidth` wide whose machine scroll bar takes `scrollWidth` (0 while it is
-  // hidden); the panel image takes what the column on its right leaves, at least 1 pixel.
+  // Slot k on a tab `tabWidth` wide that keeps `scrollWidth` at its right edge for the machine
+  // scroll bar; the panel image takes what the column on its right leaves, at least 1 pixel.
   static TSlotPlace Slot(int k, int tabWidth, int scrollWidth);
   // The machine scroll bar along the right edge, as high as the six slots.
   static QRect MachineScroll(int tabWidth, int scrollWidth);

@@ -1,16 +1,15 @@
 #include "hoopdesk/trace/ftraceframe.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
-#include <vector>
 
+#include "hoopdesk/controls/elidedlabel.h"
 #include "hoopdesk/machines/machinesource.h"
 #include "hoopdesk/machines/progresscodes.h"
 #include "hoopdesk/machines/sewndesign.h"
 #include "hoopdesk/trace/tracecounters.h"
+#include "hoopdesk/trace/tracefoot.h"
 #include "hoopdesk/trace/traceimage.h"
 #include "hoopdesk/trace/tracestate.h"
 #include "hoopdesk/trace/tracestatusbar.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr int kHeaderHeight = 16;
-constexpr int kFootHeight = 52;
 
 }  // namespace
 
@@ -33,9 +31,9 @@ TFTraceFrame::TFTraceFrame(TMachineSource& machines, int machineIndex, QWidget* 
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(panel);
 
-  headerLbl_ = new QLabel(panel);
+  // Machine names come from the network: shown as plain text, and cut short over a narrow frame.
+  headerLbl_ = new TElidedLabel(panel);
   headerLbl_->setObjectName("HeaderLbl");
-  headerLbl_->setTextFormat(Qt::PlainText);  // machine names come from the network
   headerLbl_->setFixedHeight(kHeaderHeight);
   headerLbl_->setAutoFillBackground(true);
   QPalette header = headerLbl_->palette();
@@ -49,10 +47,7 @@ TFTraceFrame::TFTraceFrame(TMachineSource& machines, int machineIndex, QWidget* 
   drawImg_ = new TTraceImage(panel);
   drawImg_->SetOnResize([this] { Redraw(); });
 
-  auto* foot = new QWidget(panel);
-  foot->setObjectName("PanelFoot");
-  foot->setFixedHeight(kFootHeight);
-  BuildFoot(foot);
+  foot_ = new TTraceFoot(panel);
 
   statusBar_ = new TTraceStatusBar(panel);
 
@@ -61,54 +56,8 @@ TFTraceFrame::TFTraceFrame(TMachineSource& machines, int machineIndex, QWidget* 
   column->setSpacing(0);
   column->addWidget(headerLbl_);
   column->addWidget(drawImg_, 1);
-  column->addWidget(foot);
+  column->addWidget(foot_);
   column->addWidget(statusBar_);
-}
-
-QLineEdit* TFTraceFrame::AddEdit(QWidget* parent, const char* name, int width) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setReadOnly(true);
-  edit->setFocusPolicy(Qt::NoFocus);
-  edit->setFixedWidth(width);
-  edit->setTextMargins(0, 0, 0, 0);
-  return edit;
-}
-
-void TFTraceFrame::BuildFoot(QWidget* foot) {
-  // Each row: labels and read-only edits, left to right; an entry without an edit is a label.
-  struct TItem {
-    const char* text;
-    const char* edit = nullptr;
-    int width = 0;
-    QLineEdit** target = nullptr;
-  };
-  const std::vector<std::vector<TItem>> rows = {
-      {{"ST:", "StitchEdt", 122, &stitchEdt_},
-       {"NN:", "NeedleEdt", 20, &needleEdt_},
-       {"MR:", "MemEdt", 50, &memEdt_},
-       {"stitches"}},
-      {{"RS:", "SpeedEdt", 40, &speedEdt_},
-       {"/ min"},
-       {"RT:", "MinEdt", 35, &minEdt_},
-       {"min.", "SecEdt", 20, &secEdt_},
-       {"sec."}},
-  };
-  auto* column = new QVBoxLayout(foot);
-  column->setContentsMargins(4, 2, 4, 2);
-  column->setSpacing(2);
-  for (const auto& items : rows) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(3);
-    column->addLayout(row);
-    for (const TItem& item : items) {
-      row->addWidget(new QLabel(item.text, foot));
-      if (item.edit == nullptr) continue;
-      *item.target = AddEdit(foot, item.edit, item.width);
-      row->addWidget(*item.target);
-    }
-    row->addStretch();
-  }
 }
 
 void TFTraceFrame::SetStatusText(int panel, const std::string& text) {
@@ -128,8 +77,7 @@ void TFTraceFrame::ClearError() {
 
 void TFTraceFrame::ClearCounters() {
   trace_.Remain = 0;
-  for (QLineEdit* edit : {stitchEdt_, speedEdt_, needleEdt_, minEdt_, secEdt_, memEdt_})
-    edit->clear();
+  foot_->Clear();
 }
 
 std::int32_t TFTraceFrame::LoadDesign(const std::string& fileName) {
@@ -149,7 +97,7 @@ std::int32_t TFTraceFrame::LoadDesign(const std::string& fileName) {
   const std::string address = machines_.MachineAddress(machineIndex_);
   const std::string title =
       machines_.HasMachine(machineIndex_) && sewn.loaded ? design_.Title : std::string();
-  headerLbl_->setText(QString::fromStdString(TraceHeaderText(address, fileName, title)));
+  headerLbl_->SetFullText(QString::fromStdString(TraceHeaderText(address, fileName, title)));
   return trace_.Total;
 }
 
@@ -217,16 +165,11 @@ void TFTraceFrame::Complete(bool normal, std::int32_t needle) {
 
 void TFTraceFrame::SetMemory(std::int32_t memory) {
   trace_.Remain = memory;
-  memEdt_->setText(QString::fromStdString(TraceMemoryText(memory)));
+  foot_->ShowMemory(TraceMemoryText(memory));
 }
 
 void TFTraceFrame::ShowCounters(std::int32_t speed, std::int32_t needle) {
-  const TTraceCounterTexts texts = TraceCounterTexts(trace_.CurStitch, trace_.Total, speed, needle);
-  stitchEdt_->setText(QString::fromStdString(texts.stitches));
-  speedEdt_->setText(QString::fromStdString(texts.speed));
-  needleEdt_->setText(QString::fromStdString(texts.needle));
-  minEdt_->setText(QString::fromStdString(texts.minutes));
-  secEdt_->setText(QString::fromStdString(texts.seconds));
+  foot_->ShowCounters(TraceCounterTexts(trace_.CurStitch, trace_.Total, speed, needle));
 }
 
 void TFTraceFrame::Redraw() {

@@ -14,10 +14,10 @@
 #include "shared/stitch.h"
 #include "shared/traceinfo.h"
 
-class QLabel;
-class QLineEdit;
+class TElidedLabel;
 class TMachineSource;
 class TTraceImage;
+class TTraceFoot;
 class TTraceStatusBar;
 
 class TFTraceFrame : public QWidget {
@@ -53,8 +53,6 @@ class TFTraceFrame : public QWidget {
   void ClearCounters();
 
  private:
-  void BuildFoot(QWidget* foot);
-  QLineEdit* AddEdit(QWidget* parent, const char* name, int width);
   // TracePaint in a mode with the machine's palette (none when the machine is gone).
   void Paint(std::uint8_t mode, bool withPalette);
   void SetStatusText(int panel, const std::string& text);
@@ -65,13 +63,8 @@ class TFTraceFrame : public QWidget {
   TTraceInfo trace_;
   TStitchItem design_;
 
-  QLabel* headerLbl_;
+  TElidedLabel* headerLbl_;
   TTraceImage* drawImg_;
   TTraceStatusBar* statusBar_;
-  QLineEdit* stitchEdt_ = nullptr;
-  QLineEdit* speedEdt_ = nullptr;
-  QLineEdit* needleEdt_ = nullptr;
-  QLineEdit* minEdt_ = nullptr;
-  QLineEdit* secEdt_ = nullptr;
-  QLineEdit* memEdt_ = nullptr;
+  TTraceFoot* foot_;
 };

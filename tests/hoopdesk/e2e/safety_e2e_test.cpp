@@ -42,7 +42,7 @@ struct TScreen {
   static constexpr const char* kSecondNeedleRow[] = {"800", "417"};
   // Slot k's panel picture and the corner of its machine picture on the Send tab.
   static QPoint Panel(int k) { return {805, 95 + 92 * k}; }
-  static QPoint MachinePicture(int k) { return {1005, 58 + 92 * k}; }
+  static QPoint MachinePicture(int k) { return {992, 58 + 92 * k}; }
 };
 
 bool Is(const QImage& image, QPoint at, QRgb rgb) {

@@ -132,9 +132,10 @@ TEST_F(SendTab, EightMachinesScrollSixAtATime) {
     ASSERT_TRUE(Panels().AddMachine(d, info, "<i>net</i>"));
   }
   Panels().ArrangePanels();
-  window_->resize(window_->width(), window_->height() + 1);  // lays the tab out again
   for (int d = 0; d < 8; ++d) Report(d, d % 3 == 0 ? SEW_OFFLINE : SEW_IDLE);
   QueueFlowers(7, 1);
+  ASSERT_TRUE(Ui().VScroll->isVisible());
+  EXPECT_EQ(Ui().VScroll->width(), Ui().VScroll->sizeHint().width());
   Ui().VScroll->setValue(2);
   Shoot("sendtab_eight_scrolled");
   EXPECT_EQ(Panels().GetFirstVisible(), 2);

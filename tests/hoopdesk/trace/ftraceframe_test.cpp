@@ -2,6 +2,7 @@
 // counters and its status bar.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -47,6 +48,21 @@ TEST_F(TraceFrameTest, LoadsTheSentDesignWithItsTotalAndHeader) {
   EXPECT_EQ(StatusBar(frame_)->PanelText(0), "Start");
   EXPECT_EQ(StatusBar(frame_)->PanelText(1), "");
   EXPECT_EQ(SewnTotal(world_, 1, "0000001.10o"), total_);
+}
+
+// Over a frame narrower than the machine's name and design, the header ends in "…" and tells
+// the rest as its tip; a wider frame shows it whole again.
+TEST_F(TraceFrameTest, ANarrowFrameCutsItsHeaderShortWithTheWholeTextAsItsTip) {
+  const auto* header = frame_->findChild<QLabel*>("HeaderLbl");
+  world_.trace->resize(150, 560);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(header->text().endsWith(QChar(0x2026))) << header->text().toStdString();
+  EXPECT_LE(header->fontMetrics().horizontalAdvance(header->text()), header->width());
+  EXPECT_EQ(header->toolTip(), "machine-1: 0000001[Rose]");
+  world_.trace->resize(700, 560);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(header->text(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(header->toolTip(), "");
 }
 
 TEST_F(TraceFrameTest, ProgressShowsTheCountersAndRunState) {
