@@ -128,6 +128,14 @@ class TDesignBrowser : public QObject {
   void PlaceThumbnail(int slot, const TThumbnail& thumbnail);
   void ThumbnailDrawn(const TThumbnailKey& key, const TThumbnail& thumbnail);
   void ClearThumbnail(int slot);
+  // The file a press on the slot went down on, none on a slot that shows none.
+  struct TPressedThumb {
+    QString folder;
+    QString name;
+    int index = -1;  // in the file list at the press
+    QPixmap picture;
+  };
+  std::optional<TPressedThumb> PressedThumb(int slot) const;
   void ImgMouseMove(int slot, QPoint global);
   void ImgMouseUp(int slot, QPoint global);
   void ImgDblClick(int slot);
@@ -156,6 +164,9 @@ class TDesignBrowser : public QObject {
   bool fileListStale_ = true;
   int selectedThumb_ = -1;
   int savedPartHeight_ = 0;
+  // From a press on a thumbnail to its release: the drag and the click take this file, whatever
+  // the page shows by then (a wheel turn, a change of the folder).
+  std::optional<TPressedThumb> pressed_;
   std::unique_ptr<TDragLabel> drag_;
   QPixmap blank_;  // the face of a slot whose picture is not drawn yet
 };

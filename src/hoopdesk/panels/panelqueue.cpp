@@ -58,7 +58,10 @@ void TPanelManager::AddDesign(TDevNo d, TDevNo source, const TStitchItem& design
 }
 
 void TPanelManager::ClearQueue(TDevNo d) {
-  if (TMachineRecord* record = GetMachine(d)) record->queue.Clear();
+  TMachineRecord* record = GetMachine(d);
+  if (!record) return;
+  record->queue.Clear();
+  record->sending.reset();
 }
 
 void TPanelManager::RemoveQueuedDesign(int position, TDevNo d) {

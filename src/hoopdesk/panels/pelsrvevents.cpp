@@ -70,9 +70,10 @@ void TPelSrvEvents::OnSendStop(std::int32_t dwCookie, std::int32_t state) {
   int i = panels_.FindMachineByCookie(dwCookie);
   if (i < 0) return;
   panels_.SetBusy(i, false);
-  switch (SendStopEffect(state)) {
-    case TSendStopEffect::RemoveHead:
-      panels_.RemoveQueuedDesign(0, i);
+  const TSendStopEffect effect = SendStopEffect(state);
+  panels_.TransferEnded(i, effect == TSendStopEffect::RemoveSent);
+  switch (effect) {
+    case TSendStopEffect::RemoveSent:
       break;
     case TSendStopEffect::ClearAlarm:
       panels_.ClearMachineError(i, true);

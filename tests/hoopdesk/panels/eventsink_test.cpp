@@ -17,10 +17,11 @@ class EventSinkTest : public PanelWorld {
   TStitchItem Design(int stitches) {
     return designmaker::MakeDesign(0, stitches, 400, "petals", 2);
   }
-  // Queues `count` designs on machine d and marks a transfer running.
+  // Queues `count` designs on machine d and sends the first.
   void QueueAndSend(TDevNo d, int count) {
     for (int k = 0; k < count; ++k) panels_.QueueDesign(d, -1, Design(40 + k));
-    panels_.SetBusy(d, true);
+    panels_.SendDesign(d);
+    ASSERT_TRUE(panels_.IsMachineBusy(d));
     fake_.log.clear();
   }
 };
