@@ -110,6 +110,9 @@ class TDesignBrowser : public QObject {
   // The save-file dialog: the chosen path, or empty when cancelled. The default asks the
   // operator; tests answer it.
   std::function<QString(const QString& folder, const QString& name)> chooseSaveFile;
+  // Asks whether the files already there may be replaced; the default asks the operator, tests
+  // answer it.
+  std::function<bool(const QStringList& existing)> confirmOverwrite;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +120,9 @@ class TDesignBrowser : public QObject {
  private:
   // The save-file dialog in the design folder: the chosen path, or empty when cancelled.
   QString AskSaveFile(const QString& suggested) const;
+  // Whether the save may write over the files of chosenBase that are already there; a file that
+  // must not be replaced is reported and refused.
+  bool MayReplace(const QString& chosenBase, const QString& sourcePath) const;
   void PanelContainerPaint();
   void WatchFolderOnIdle();
   // What waits until the page's pictures are on their way: the rest of the list put in

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeView>
@@ -106,10 +107,27 @@ QString TDesignBrowser::AskSaveFile(const QString& suggested) const {
   QFileDialog dialog(w_.panelPart->window(), QString(), designDir_,
                      "Stitch Files (*.10o *.00o *.DST *.DSB *.DSZ)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The name chosen is not always a file written (a ".dst" becomes a native pair): the question
+  // comes afterwards, about the files written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix("10o");  // to a name typed without an extension
   dialog.selectFile(suggested);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
+}
+
+bool TDesignBrowser::MayReplace(const QString& chosenBase, const QString& sourcePath) const {
+  const TSaveTargets targets = ExistingSaveTargets(chosenBase, sourcePath);
+  if (!targets.readOnly.isEmpty()) {
+    ShowMessageBox(true, kMsgSaveFailed, targets.readOnly.toStdString());
+    return false;
+  }
+  if (targets.existing.isEmpty()) return true;
+  if (confirmOverwrite) return confirmOverwrite(targets.existing);
+  return QMessageBox::question(w_.panelPart->window(), QStringLiteral("Hoopdesk"),
+                               OverwriteQuestion(targets.existing),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDesignBrowser::SetColBtnClick() {
@@ -125,10 +143,11 @@ void TDesignBrowser::SetColBtnClick() {
   const QString chosen =
       chooseSaveFile ? chooseSaveFile(designDir_, suggested) : AskSaveFile(suggested);
   if (chosen.isEmpty()) return;
-  systemPalette_ = palette;
-
   const QFileInfo chosenInfo(chosen);
   const QString base = chosenInfo.path() + '/' + chosenInfo.completeBaseName();
+  if (!MayReplace(base, path)) return;
+  systemPalette_ = palette;
+
   if (!SaveDesignAs(base, path, design)) {
     ShowMessageBox(true, kMsgSaveFailed, base.toStdString());
     return;
