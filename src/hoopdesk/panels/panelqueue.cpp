@@ -58,10 +58,7 @@ void TPanelManager::AddDesign(TDevNo d, TDevNo source, const TStitchItem& design
 }
 
 void TPanelManager::ClearQueue(TDevNo d) {
-  TMachineRecord* record = GetMachine(d);
-  if (!record) return;
-  record->queue.Clear();
-  record->sending.reset();
+  if (TMachineRecord* record = GetMachine(d)) record->queue.Clear();
 }
 
 void TPanelManager::RemoveQueuedDesign(int position, TDevNo d) {

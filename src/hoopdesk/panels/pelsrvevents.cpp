@@ -35,6 +35,8 @@ void TPelSrvEvents::OnStatusChange(std::int32_t dwCookie, std::uint8_t state) {
     panels_.SetEnabled(i, false);
     panels_.SetBusy(i, false);
     panels_.SetSewImage(i, kSewImageOffline);
+    // A transfer the line took with it did not end normally.
+    panels_.TransferEnded(i, false);
     panels_.ClearQueue(i);
     // Only a frame the machine has: the window makes none for a machine that went away.
     if (TTraceSink* trace = panels_.GetTraceSink()) {

@@ -145,9 +145,11 @@ TEST_F(EventSinkTest, SyncGroupHidesOnlyWhileAMemberIsListed) {
 TEST_F(EventSinkTest, OfflineDropsTheQueueAndShowsTheDisconnectionInTheTrace) {
   ConnectIdle(1);
   QueueAndSend(0, 2);
+  ASSERT_TRUE(panels_.GetMachine(0)->sending);
   fake_.FireStatus(panels_.GetMachine(0)->cookie, SEW_OFFLINE);
   EXPECT_EQ(panels_.QueuedDesignCount(0), 0);
   EXPECT_FALSE(panels_.IsMachineBusy(0));
+  EXPECT_FALSE(panels_.GetMachine(0)->sending) << "the line took the transfer with it";
   ASSERT_FALSE(host_.traceProgress.empty());
   EXPECT_EQ(host_.traceProgress.back(), (std::vector<int>{0, 0x12, 273}));
   EXPECT_EQ(host_.traceDesigns.back(), "0 ");
