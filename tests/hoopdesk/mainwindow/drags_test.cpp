@@ -48,8 +48,9 @@ QPoint Over(QWidget* w, QWidget* target, QPoint at) {
 
 struct QueuedCase {
   const char* what;
-  bool dragSent;      // the design being sent is pressed, else the one after it
-  bool endMeanwhile;  // the transfer ends in the middle of the drag, else after the release
+  bool dragSent;       // the design sent is pressed, else the one after it
+  bool sendMeanwhile;  // the machine asks for it in the middle of the drag, else before it
+  bool endMeanwhile;   // the transfer ends in the middle of the drag, else after the release
   std::vector<std::string> left;  // the designs queued afterwards on every machine sending
 };
 
@@ -57,10 +58,11 @@ struct QueuedCase {
 // takes exactly it and leaves the next. On one machine and on a synchronised group of two.
 TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
   const QueuedCase cases[] = {
-      {"the design being sent, ending after the release", true, false, {"daisy.10o"}},
-      {"the design being sent, ending during the drag", true, true, {"daisy.10o"}},
-      {"the next design, ending after the release", false, false, {}},
-      {"the next design, ending during the drag", false, true, {}},
+      {"the design being sent, ending after the release", true, false, false, {"daisy.10o"}},
+      {"the design being sent, ending during the drag", true, false, true, {"daisy.10o"}},
+      {"the head, asked for during the drag", true, true, false, {"daisy.10o"}},
+      {"the next design, ending after the release", false, false, false, {}},
+      {"the next design, ending during the drag", false, false, true, {}},
   };
   for (const bool group : {false, true}) {
     for (const QueuedCase& c : cases) {
@@ -84,11 +86,14 @@ TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
       QCoreApplication::processEvents();
       const std::vector<TDevNo> sending =
           group ? std::vector<TDevNo>{0, 1} : std::vector<TDevNo>{0};
-      for (TDevNo d : sending) {
-        ASSERT_TRUE(ui.SendBtn[d]->isEnabled());
-        ui.SendBtn[d]->click();
-        ASSERT_TRUE(panels.IsMachineBusy(d));
-      }
+      const auto send = [&] {
+        for (TDevNo d : sending) {
+          ASSERT_TRUE(ui.SendBtn[d]->isEnabled());
+          ui.SendBtn[d]->click();
+          ASSERT_TRUE(panels.IsMachineBusy(d));
+        }
+      };
+      if (!c.sendMeanwhile) send();
       const auto end = [&] {
         for (TDevNo d : sending) sink.OnSendStop(panels.GetMachine(d)->cookie, RES_STATE_NORMAL);
       };
@@ -100,9 +105,13 @@ TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
       bool showedDrag = false;
       Drag(image, QPoint(x, 40), Over(image, ui.TrashBtn, QPoint(10, 10)), [&] {
         showedDrag = window->findChild<QLabel*>("QueuedDragImage") != nullptr;
+        // The machine asks for its design: the server's event sends the head.
+        if (c.sendMeanwhile)
+          for (TDevNo d : sending) sink.OnSendStart(panels.GetMachine(d)->cookie);
         if (c.endMeanwhile) end();
       });
-      EXPECT_EQ(showedDrag, !c.dragSent);
+      EXPECT_EQ(showedDrag, !c.dragSent || c.sendMeanwhile);
+      for (TDevNo d : sending) EXPECT_TRUE(panels.IsMachineBusy(d) || c.endMeanwhile) << d;
       EXPECT_FALSE(ui.TrashBtn->Active());
       EXPECT_EQ(window->findChild<QLabel*>("QueuedDragImage"), nullptr);
       if (!c.endMeanwhile) {
