@@ -23,11 +23,14 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
 void TGuardedApplication::Escaped(const std::string& what) {
   failed_ = true;
   std::fprintf(stderr, "hoopdesk: an exception ended the program: %s\n", what.c_str());
-  // One box: an exception while the first is shown, or while the window closes, only ends the
-  // program.
-  if (std::exchange(handling_, true)) return;
-  platform::ShowMessage(platform::MessageBoxKind::Error,
-                        "Hoopdesk closes after an error it did not expect: " + what);
-  if (window_) window_->close();
+  // One box: the program ends once it is closed, whatever else escapes while it shows.
+  if (boxOpen_) return;
+  if (!std::exchange(boxShown_, true)) {
+    boxOpen_ = true;
+    platform::ShowMessage(platform::MessageBoxKind::Error,
+                          "Hoopdesk closes after an error it did not expect: " + what);
+    boxOpen_ = false;
+    if (window_) window_->close();
+  }
   QCoreApplication::exit(kExitException);
 }

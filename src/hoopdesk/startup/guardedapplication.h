@@ -27,5 +27,6 @@ class TGuardedApplication : public QApplication {
 
   QPointer<QWidget> window_;
   bool failed_ = false;
-  bool handling_ = false;
+  bool boxShown_ = false;
+  bool boxOpen_ = false;
 };
