@@ -6,6 +6,7 @@
 //   1  a second start whose files reached the running program
 //   2  a second start whose files did not reach it; it says why on standard error and in a
 //      message box (it may have been started from a file manager, without a terminal)
+//   3  a run that an exception ended; a box showed it and the settings of the run were saved
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
@@ -17,7 +18,9 @@
 #include "hoopdesk/mainwindow/fpellora.h"
 #include "hoopdesk/mainwindow/noticebox.h"
 #include "hoopdesk/mainwindow/workfolder.h"
+#include "hoopdesk/startup/guardedapplication.h"
 #include "hoopdesk/startup/handoverdeferral.h"
+#include "hoopdesk/startup/registrationswitch.h"
 #include "hoopdesk/startup/singleinstance.h"
 #include "hoopdesk/startup/terminationsignals.h"
 #include "pelsrvapi/servicemessages.h"
@@ -32,17 +35,6 @@ constexpr int kExitHandedOver = 1;
 constexpr int kExitHandOverFailed = 2;
 // Nobody may be there to answer a failed second start's box.
 constexpr int kFailureBoxMs = 60000;
-
-// The registration switches of the original program's COM module: Hoopdesk serves no classes
-// of its own, so they only end the program.
-bool IsRegistrationSwitch(const std::vector<std::string>& args) {
-  if (args.empty()) return false;
-  QString arg = QString::fromStdString(args.front());
-  if (!arg.startsWith('/') && !arg.startsWith('-')) return false;
-  arg = arg.mid(1);
-  return arg.compare("RegServer", Qt::CaseInsensitive) == 0 ||
-         arg.compare("UnregServer", Qt::CaseInsensitive) == 0;
-}
 
 void ShowBox(platform::MessageBoxKind kind, const std::string& caption, const std::string& text) {
   const QString title =
@@ -66,7 +58,7 @@ void ReportHandOverFailure(const std::string& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TGuardedApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsRegistrationSwitch(args)) return kExitRun;
 
@@ -117,7 +109,9 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &TFPellora::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
 
+  app.CloseOnException(&window);
+
   window.show();
   app.exec();
-  return kExitRun;
+  return app.Failed() ? TGuardedApplication::kExitException : kExitRun;
 }

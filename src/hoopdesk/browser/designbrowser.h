@@ -110,6 +110,9 @@ class TDesignBrowser : public QObject {
   // The save-file dialog: the chosen path, or empty when cancelled. The default asks the
   // operator; tests answer it.
   std::function<QString(const QString& folder, const QString& name)> chooseSaveFile;
+  // Asks whether the files already there may be replaced; the default asks the operator, tests
+  // answer it.
+  std::function<bool(const QStringList& existing)> confirmOverwrite;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +120,9 @@ class TDesignBrowser : public QObject {
  private:
   // The save-file dialog in the design folder: the chosen path, or empty when cancelled.
   QString AskSaveFile(const QString& suggested) const;
+  // Whether the save may write over the files of chosenBase that are already there; a file that
+  // must not be replaced is reported and refused.
+  bool MayReplace(const QString& chosenBase, const QString& sourcePath) const;
   void PanelContainerPaint();
   void WatchFolderOnIdle();
   // What waits until the page's pictures are on their way: the rest of the list put in
@@ -128,6 +134,14 @@ class TDesignBrowser : public QObject {
   void PlaceThumbnail(int slot, const TThumbnail& thumbnail);
   void ThumbnailDrawn(const TThumbnailKey& key, const TThumbnail& thumbnail);
   void ClearThumbnail(int slot);
+  // The file a press on the slot went down on, none on a slot that shows none.
+  struct TPressedThumb {
+    QString folder;
+    QString name;
+    int index = -1;  // in the file list at the press
+    QPixmap picture;
+  };
+  std::optional<TPressedThumb> PressedThumb(int slot) const;
   void ImgMouseMove(int slot, QPoint global);
   void ImgMouseUp(int slot, QPoint global);
   void ImgDblClick(int slot);
@@ -156,6 +170,9 @@ class TDesignBrowser : public QObject {
   bool fileListStale_ = true;
   int selectedThumb_ = -1;
   int savedPartHeight_ = 0;
+  // From a press on a thumbnail to its release: the drag and the click take this file, whatever
+  // the page shows by then (a wheel turn, a change of the folder).
+  std::optional<TPressedThumb> pressed_;
   std::unique_ptr<TDragLabel> drag_;
   QPixmap blank_;  // the face of a slot whose picture is not drawn yet
 };

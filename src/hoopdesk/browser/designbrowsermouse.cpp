@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <utility>
 
 #include "hoopdesk/browser/designbrowser.h"
 #include "hoopdesk/browser/savedesign.h"
@@ -27,6 +29,7 @@ bool TDesignBrowser::eventFilter(QObject* watched, QEvent* event) {
   for (int slot = 0; slot < TThumbnailPage::kSlots; ++slot) {
     if (watched != w_.images[slot]) continue;
     if (type == QEvent::MouseButtonPress) {
+      pressed_ = PressedThumb(slot);
       event->accept();  // the image takes the mouse, so the release comes back to it
       return true;
     }
@@ -52,9 +55,17 @@ std::optional<TPoint> TDesignBrowser::LayoutDropPoint(QPoint global) const {
   return layoutDropPoint ? layoutDropPoint(global) : std::nullopt;
 }
 
-void TDesignBrowser::ImgMouseMove(int slot, QPoint global) {
+std::optional<TDesignBrowser::TPressedThumb> TDesignBrowser::PressedThumb(int slot) const {
+  const TThumbnailPage page = ShownPage();
+  if (!page.Shown(slot)) return std::nullopt;
+  const int index = page.FileIndex(slot);
+  return TPressedThumb{designDir_, fileList_[index], index, w_.images[slot]->pixmap()};
+}
+
+void TDesignBrowser::ImgMouseMove(int, QPoint global) {
+  if (!pressed_) return;
   if (drag_ == nullptr) {
-    drag_ = std::make_unique<TDragLabel>(w_.panelPart->window(), w_.images[slot]->pixmap(),
+    drag_ = std::make_unique<TDragLabel>(w_.panelPart->window(), pressed_->picture,
                                          "ThumbDragImage", Qt::DragCopyCursor);
     w_.panelContainer->update();
   }
@@ -62,16 +73,20 @@ void TDesignBrowser::ImgMouseMove(int slot, QPoint global) {
   drag_->SetCanDrop(LayoutDropPoint(global).has_value());
 }
 
-void TDesignBrowser::ImgMouseUp(int slot, QPoint global) {
-  const TThumbnailPage page = ShownPage();
-  const int idx = page.FileIndex(slot);
+void TDesignBrowser::ImgMouseUp(int, QPoint global) {
+  const std::optional<TPressedThumb> pressed = std::exchange(pressed_, std::nullopt);
   if (drag_ != nullptr) {
     drag_.reset();
     const std::optional<TPoint> at = LayoutDropPoint(global);
-    if (at && page.Shown(slot) && onAddDesign)
-      onAddDesign(designDir_ + '/' + fileList_[idx], at->x, at->y);
+    if (at && pressed && onAddDesign)
+      onAddDesign(pressed->folder + '/' + pressed->name, at->x, at->y);
   }
-  SelectThumb(idx);
+  if (!pressed || pressed->folder != designDir_) return;
+  // The list may have changed meanwhile: the file keeps the selection, not its old place.
+  const bool inPlace =
+      pressed->index < fileList_.size() && fileList_[pressed->index] == pressed->name;
+  const int index = inPlace ? pressed->index : static_cast<int>(fileList_.indexOf(pressed->name));
+  if (index >= 0) SelectThumb(index);
 }
 
 void TDesignBrowser::SelectThumb(int index) {
@@ -92,10 +107,27 @@ QString TDesignBrowser::AskSaveFile(const QString& suggested) const {
   QFileDialog dialog(w_.panelPart->window(), QString(), designDir_,
                      "Stitch Files (*.10o *.00o *.DST *.DSB *.DSZ)");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The name chosen is not always a file written (a ".dst" becomes a native pair): the question
+  // comes afterwards, about the files written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix("10o");  // to a name typed without an extension
   dialog.selectFile(suggested);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
+}
+
+bool TDesignBrowser::MayReplace(const QString& chosenBase, const QString& sourcePath) const {
+  const TSaveTargets targets = ExistingSaveTargets(chosenBase, sourcePath);
+  if (!targets.readOnly.isEmpty()) {
+    ShowMessageBox(true, kMsgSaveFailed, targets.readOnly.toStdString());
+    return false;
+  }
+  if (targets.existing.isEmpty()) return true;
+  if (confirmOverwrite) return confirmOverwrite(targets.existing);
+  return QMessageBox::question(w_.panelPart->window(), QStringLiteral("Hoopdesk"),
+                               OverwriteQuestion(targets.existing),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDesignBrowser::SetColBtnClick() {
@@ -111,10 +143,11 @@ void TDesignBrowser::SetColBtnClick() {
   const QString chosen =
       chooseSaveFile ? chooseSaveFile(designDir_, suggested) : AskSaveFile(suggested);
   if (chosen.isEmpty()) return;
-  systemPalette_ = palette;
-
   const QFileInfo chosenInfo(chosen);
   const QString base = chosenInfo.path() + '/' + chosenInfo.completeBaseName();
+  if (!MayReplace(base, path)) return;
+  systemPalette_ = palette;
+
   if (!SaveDesignAs(base, path, design)) {
     ShowMessageBox(true, kMsgSaveFailed, base.toStdString());
     return;

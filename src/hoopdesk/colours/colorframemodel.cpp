@@ -3,21 +3,24 @@
 #include "hoopdesk/colours/colorrows.h"
 #include "shared/colorinfo.h"
 
-// Set up again over the same design, the block marked so far is no longer chosen: its mark
-// goes with the choice, or the layout would keep drawing it inverted.
-void TColorFrameModel::DropMarkOf(const TStitchItem* design) {
-  if (design != nullptr && design == design_ && selDst_ >= 0) design_->ClearMark(selDst_);
+// A design carries only the mark of the block chosen in the frame bound to it: once bound, no
+// block is chosen, and a mark left from an earlier binding (this design's, or one merged into it)
+// goes, or the layout would draw it inverted for good. The design bound before is not touched:
+// it may be gone.
+void TColorFrameModel::DropMarks(TStitchItem* design) {
   selDst_ = -1;
+  if (design == nullptr) return;
+  for (int i = 0; i < design->GetColorCount(); ++i) design->ClearMark(i);
 }
 
 void TColorFrameModel::SetupMain(TStitchItem* design) {
-  DropMarkOf(design);
+  DropMarks(design);
   design_ = design;
   mode_ = TColorFrameMode::MainNeedles;
 }
 
 void TColorFrameModel::SetupDialog(TStitchItem* design, TColorInfo* palette, TColorFrameMode mode) {
-  DropMarkOf(design);
+  DropMarks(design);
   design_ = design;
   mode_ = mode;
   dialogPalette_ = palette;

@@ -169,8 +169,8 @@ void TFColorSetting::ScrollIntoView() {
       ScrollToShowRow(model_.SelEntry(), bar->value(), RightScrollBox->viewport()->height()));
 }
 
-void TFColorSetting::RightPaintPanelMouseDown(Qt::MouseButton button, QPoint pos) {
-  if (button != Qt::LeftButton) return;
+void TFColorSetting::RightPaintPanelMouseDown(Qt::MouseButton, QPoint pos) {
+  // Any button selects; only the left one drags.
   if (model_.Press(ColorRowInPanel(pos.x(), pos.y(), RightPaintPanel->width()))) RepaintRight();
 }
 

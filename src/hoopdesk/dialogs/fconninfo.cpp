@@ -123,5 +123,7 @@ void TFConnInfo::ReconnectFailed() {
 
 void TFConnInfo::done(int result) {
   reconnectTimer_->stop();
+  // Connect replaced the machine's connection at the server, whatever closes the dialog now.
+  if (reconnect_.Cookie() != 0) machine_.cookie = reconnect_.Cookie();
   QDialog::done(result);
 }

@@ -119,6 +119,7 @@ int TFLayout::LoadFile(QString& path, int x, int y) {
     ShowMessageBox(true, kMsgReadFailed, path.toStdString());
     return -1;
   }
+  ++edits_;
   if (index > 0) RebuildMerged();
   UpdateColorFrame();
   designs_.FitToArea(drawPanel_->width(), drawPanel_->height());
@@ -131,6 +132,7 @@ int TFLayout::LoadFile(QString& path, int x, int y) {
 }
 
 int TFLayout::DeleteDesign(int i) {
+  ++edits_;
   int position = -1;
   if (i < 0) {
     designs_.Clear();
@@ -151,6 +153,7 @@ int TFLayout::DeleteDesign(int i) {
 }
 
 void TFLayout::MoveDesignOrder(int from, int to) {
+  ++edits_;
   designs_.MoveOrder(from, to);
   if (designs_.GetCount() > 1) {
     RebuildMerged();

@@ -83,6 +83,10 @@ class TFLayout : public TFDockForm {
   bool dataColors_ = true;
   TLayoutHost* host_ = nullptr;
   TLayoutDrag drag_;
+  // Counts the changes of the designs (loaded, deleted, reordered): a drag drops only what it
+  // pressed, so it drops nothing once the designs changed under it.
+  std::uint64_t edits_ = 0;
+  std::uint64_t pressedAt_ = 0;  // edits_ at the press that armed the drag
   // On the drag space while the outline is shown. Made after this window, it goes before the
   // drag space would delete it.
   std::unique_ptr<TDragOutline> dragOutline_;

@@ -16,6 +16,7 @@ void TFLayout::DrawPanelMouseDown(Qt::MouseButton button, QPoint at) {
     designs_.SetSelected(hit);
     PaintLayout(false, false);
   }
+  if (button == Qt::LeftButton && hit >= 0) pressedAt_ = edits_;
   if (drag_.Press(button == Qt::LeftButton, hit, at))
     QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
 }
@@ -36,8 +37,10 @@ void TFLayout::DrawPanelMouseMove(Qt::MouseButtons buttons, QPoint at) {
   const QPoint w = DrawPanel()->mapTo(space, at);
   const bool overTrash = host_->IsTrashBox(w.x(), w.y());
   host_->SetTrashActive(overTrash);
-  const TLayoutDrop drop = DecideLayoutDrop(overTrash, host_->MachineAtFormPoint(w.x(), w.y()),
-                                            IsDrawPanel(at.x(), at.y()));
+  const TLayoutDrop drop =
+      edits_ != pressedAt_ ? TLayoutDrop::None
+                           : DecideLayoutDrop(overTrash, host_->MachineAtFormPoint(w.x(), w.y()),
+                                              IsDrawPanel(at.x(), at.y()));
   QGuiApplication::changeOverrideCursor(drop == TLayoutDrop::None ? Qt::ForbiddenCursor
                                                                   : Qt::DragMoveCursor);
 }
@@ -53,7 +56,12 @@ void TFLayout::DrawPanelMouseUp(Qt::MouseButton button, QPoint at) {
     const QPoint w = DrawPanel()->mapTo(host_->DragSpace(), at);
     const bool overTrash = host_->IsTrashBox(w.x(), w.y());
     const int machine = overTrash ? -1 : host_->MachineAtFormPoint(w.x(), w.y());
-    switch (DecideLayoutDrop(overTrash, machine, IsDrawPanel(at.x(), at.y()))) {
+    // The designs changed since the press: what was pressed is not what is selected now.
+    const TLayoutDrop drop =
+        edits_ != pressedAt_ ? TLayoutDrop::None
+                             : DecideLayoutDrop(overTrash, machine, IsDrawPanel(at.x(), at.y()));
+    host_->SetTrashActive(false);
+    switch (drop) {
       case TLayoutDrop::Queue:
         host_->QueueLayoutDesign(machine, CurrentDesign());
         break;
@@ -68,7 +76,6 @@ void TFLayout::DrawPanelMouseUp(Qt::MouseButton button, QPoint at) {
         break;
       }
       case TLayoutDrop::Trash:
-        host_->SetTrashActive(false);
         host_->DeleteLayoutDesign(i);
         i = -1;
         break;

@@ -14,7 +14,7 @@ std::int32_t SewingPercent(std::int32_t nPos, std::int32_t nMax) {
 TSendStopEffect SendStopEffect(std::int32_t resState) {
   switch (resState) {
     case RES_STATE_NORMAL:
-      return TSendStopEffect::RemoveHead;
+      return TSendStopEffect::RemoveSent;
     case RES_STATE_CANCELED:
       return TSendStopEffect::ClearAlarm;
     case RES_STATE_ERROR:

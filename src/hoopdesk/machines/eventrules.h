@@ -12,7 +12,7 @@ std::int32_t SewingPercent(std::int32_t nPos, std::int32_t nMax);
 
 // What the end of a transfer (a TResState) does beyond stopping the send animation.
 enum class TSendStopEffect {
-  RemoveHead,  // normal end: the sent design leaves the queue, progress back to 0
+  RemoveSent,  // normal end: the sent design leaves the queue, progress back to 0
   ClearAlarm,  // cancelled: the alarm ends and the server's error is cleared
   Alarm,       // error (mode 1) or busy (mode 2): the design stays at the head
   None,        // an unknown end state

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "hoopdesk/machines/queuedjob.h"
 #include "pelsrvapi/pelservice_tlb.h"
 #include "shared/colorinfo.h"
 #include "shared/stitchlist.h"
@@ -39,4 +41,6 @@ struct TMachineRecord {
   TStitch queue;                // design 0 is sent next
   std::int32_t alarmTicks = 0;  // blink steps, -1 when acknowledged
   std::string sewingFile;       // the file the machine last acknowledged
+  // The queued design whose transfer this program started and whose end has not come yet.
+  std::optional<TQueuedJob> sending;
 };

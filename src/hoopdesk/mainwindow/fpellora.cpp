@@ -208,7 +208,8 @@ void TFPellora::ReadParamFile() {
 }
 
 void TFPellora::ActivateForHandOver() {
-  if (isMinimized()) showNormal();
+  // Restored from the task bar as the operator left it: a maximised window stays maximised.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   raise();
   activateWindow();
   ClearLayout(true);

@@ -144,6 +144,9 @@ class TFPellora : public QMainWindow, public TPanelHost, public TLayoutHost, pri
   bool SendImgMouse(int slot, QEvent* event);
   bool SewBtnMouse(int slot, QEvent* event);
   int QueuedDesignAt(int slot, QPoint point);
+  // The queued design a press at the point of a slot's image starts to drag; none on no
+  // design and on the one being sent.
+  std::optional<TQueuedDrag> PressedQueuedDesign(int slot, QPoint point) const;
   void EndQueuedDrag(bool overTrash);
 
   TPelloraOptions options_;
@@ -158,8 +161,8 @@ class TFPellora : public QMainWindow, public TPanelHost, public TLayoutHost, pri
   TFTrace* trace_ = nullptr;
   std::unique_ptr<TDockArea> docking_;  // where layout_ and trace_ are docked
   TDesignBrowser* browser_ = nullptr;
-  std::optional<TQueuedDrag> queuedDrag_;
-  std::unique_ptr<TDragLabel> dragLabel_;  // while a queued design is dragged
+  std::optional<TQueuedDrag> queuedDrag_;  // from the press on a queued design to the release
+  std::unique_ptr<TDragLabel> dragLabel_;  // once the pointer moved with it
   std::unique_ptr<TOrderList> orderList_;
   bool started_ = false;
   // The background the layout, trace and design colours windows paint on (the Back Color menu).

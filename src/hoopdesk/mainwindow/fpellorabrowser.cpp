@@ -24,7 +24,7 @@ void TFPellora::BindBrowser() {
     return added;
   };
   browser_->runColorDialog = [this](TStitchItem& design, TColorInfo& palette) {
-    TFSetCol dialog(this, 0, &palette, &design, TColorFrameMode::Recolour, layout_->BackColor());
+    TFSetCol dialog(this, 0, &palette, &design, TColorFrameMode::Recolour, backColor_);
     return dialog.exec() == TFSetCol::kSaveResult;
   };
 }

@@ -180,23 +180,30 @@ bool TFPellora::SendImgMouse(int slot, QEvent* event) {
     SendImgDblClick(slot, static_cast<QMouseEvent*>(event)->position().toPoint());
     return true;
   }
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    // The drag takes the design pressed, whatever the queue does until the pointer moves.
+    queuedDrag_ = PressedQueuedDesign(slot, mouse->position().toPoint());
+    // Taken, so that the moves and the release come back to the image.
+    return queuedDrag_.has_value();
+  }
   if (type == QEvent::MouseMove) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
     if (!(mouse->buttons() & Qt::LeftButton)) return false;
-    const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
-    if (!queuedDrag_) {
-      const int machine = panels_.SlotToMachine(slot);
-      const int position = QueuedDesignAt(slot, mouse->position().toPoint());
-      const TMachineRecord* record = panels_.GetMachine(machine);
-      if (record == nullptr || record->queue.GetItem(position) == nullptr) return true;
-      queuedDrag_ = TQueuedDrag{record->cookie, position, *record->queue.GetItem(position)};
+    if (!queuedDrag_) return true;
+    if (!dragLabel_) {
+      const TMachineRecord* record =
+          panels_.GetMachine(panels_.FindMachineByCookie(queuedDrag_->cookie));
       platform::Bitmap bitmap(kDragImage, kDragImage);
       TStitch one;
       one.AddItem(queuedDrag_->design);
-      one.DrawItem(0, bitmap, &record->palette);
+      one.DrawItem(0, bitmap, record ? &record->palette : nullptr);
       dragLabel_ = std::make_unique<TDragLabel>(this, QPixmap::fromImage(ToQImage(bitmap)),
                                                 "QueuedDragImage", Qt::DragMoveCursor);
     }
+    const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
     dragLabel_->Follow(mouse->globalPosition().toPoint());
     const bool overTrash = IsTrashBox(at.x(), at.y());
     ui_.TrashBtn->SetActive(overTrash);
@@ -204,11 +211,21 @@ bool TFPellora::SendImgMouse(int slot, QEvent* event) {
     return true;
   }
   if (type == QEvent::MouseButtonRelease && queuedDrag_) {
-    const QPoint at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-    EndQueuedDrag(IsTrashBox(at.x(), at.y()));
+    const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
+    EndQueuedDrag(dragLabel_ != nullptr && IsTrashBox(at.x(), at.y()));
     return true;
   }
   return false;
+}
+
+std::optional<TQueuedDrag> TFPellora::PressedQueuedDesign(int slot, QPoint point) const {
+  const int machine = panels_.SlotToMachine(slot);
+  const int position = panels_.DesignAtPoint(slot, point);
+  const TMachineRecord* record = panels_.GetMachine(machine);
+  const TStitchItem* design = record ? record->queue.GetItem(position) : nullptr;
+  // The design on its way to the machine stays where it is.
+  if (!design || panels_.IsBeingSent(machine, position)) return std::nullopt;
+  return TQueuedDrag{record->cookie, position, *design};
 }
 
 // The queued design under a point of a slot's image.

@@ -134,8 +134,15 @@ class TPanelManager : public TMachineSource {
   void SendDesign(TDevNo d);
   // Sends on every machine whose send button is enabled, in list order.
   void SendAll();
-  // Removes queued design k of machine d (of every group member whose design k is that job).
+  // Removes queued design k of machine d (of every group member whose design k is that job),
+  // but never a design while it is being sent.
   void DiscardQueuedDesign(int position, TDevNo d);
+  // Queued design k of machine d is the one whose transfer runs now.
+  bool IsBeingSent(TDevNo d, int position) const;
+  // The transfer this program started on machine d ended; after a normal end the design it
+  // sent leaves the queue, found by its job wherever it stands. The one place that decides
+  // which design a transfer's end takes away.
+  void TransferEnded(TDevNo d, bool normal);
   // The stitch total of a send file, for the machine's model; 0 when it cannot be read.
   std::int32_t SendFileStitchTotal(TDevNo d, const std::string& name);
 

@@ -35,6 +35,8 @@ void TPelSrvEvents::OnStatusChange(std::int32_t dwCookie, std::uint8_t state) {
     panels_.SetEnabled(i, false);
     panels_.SetBusy(i, false);
     panels_.SetSewImage(i, kSewImageOffline);
+    // A transfer the line took with it did not end normally.
+    panels_.TransferEnded(i, false);
     panels_.ClearQueue(i);
     // Only a frame the machine has: the window makes none for a machine that went away.
     if (TTraceSink* trace = panels_.GetTraceSink()) {
@@ -70,9 +72,10 @@ void TPelSrvEvents::OnSendStop(std::int32_t dwCookie, std::int32_t state) {
   int i = panels_.FindMachineByCookie(dwCookie);
   if (i < 0) return;
   panels_.SetBusy(i, false);
-  switch (SendStopEffect(state)) {
-    case TSendStopEffect::RemoveHead:
-      panels_.RemoveQueuedDesign(0, i);
+  const TSendStopEffect effect = SendStopEffect(state);
+  panels_.TransferEnded(i, effect == TSendStopEffect::RemoveSent);
+  switch (effect) {
+    case TSendStopEffect::RemoveSent:
       break;
     case TSendStopEffect::ClearAlarm:
       panels_.ClearMachineError(i, true);

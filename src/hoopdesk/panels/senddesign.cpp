@@ -1,8 +1,11 @@
 // Sending queued designs: the head of a machine's queue is written once to the send folder,
 // under a new serial name shared by the synchronised group, and streamed to the machine. The
 // design leaves the queue only when the server reports the transfer's normal end.
-#include "hoopdesk/machines/groupjob.h"
+#include <optional>
+#include <utility>
+
 #include "hoopdesk/machines/progresscodes.h"
+#include "hoopdesk/machines/queuedjob.h"
 #include "hoopdesk/machines/sewndesign.h"
 #include "hoopdesk/panels/panelhost.h"
 #include "hoopdesk/panels/panelmanager.h"
@@ -35,7 +38,7 @@ void TPanelManager::SendDesign(TDevNo d) {
       return;
     }
     // Taken before the writer changes the design.
-    const TGroupJob job = TGroupJob::Of(*design);
+    const TQueuedJob job = TQueuedJob::Of(*design);
     design->FileName = name;
     if (!TStitchFormatMarlow::Save(folder + name, *design, &record->palette)) {
       // The folder stays as it was, and so does the design: the next send tries afresh.
@@ -61,9 +64,17 @@ void TPanelManager::SendDesign(TDevNo d) {
   const std::string fileName = design->FileName;
   const TCookie cookie = record->cookie;
   record->alarmMode = 0;
+  // Named before the call: the transfer's end may come while the call runs.
+  const TQueuedJob sent = TQueuedJob::Of(*design);
+  const std::optional<TQueuedJob> before = std::exchange(record->sending, sent);
   stream->Seek(0, platform::MemStream::SeekOrigin::Begin);
   IPelSrvObject* server = Server();
   const HRESULT hr = server ? server->SendStartStream(cookie, stream.get()) : RPC_E_DISCONNECTED;
+  if (hr != S_OK) {
+    // No transfer of this design started: a transfer named before goes on being the one sent.
+    TMachineRecord* now = GetMachine(d);
+    if (now && now->cookie == cookie && now->sending == sent) now->sending = before;
+  }
   if (hr == kRetryLater) {
     ShowSendBox(kMsgTryLater, "");
     return;
@@ -101,19 +112,36 @@ void TPanelManager::SendAll() {
     if (CanSend(i)) SendDesign(i);
 }
 
+bool TPanelManager::IsBeingSent(TDevNo d, int position) const {
+  const TMachineRecord* record = GetMachine(d);
+  const TStitchItem* design = record ? record->queue.GetItem(position) : nullptr;
+  return design && record->busy && record->sending && record->sending->Holds(*design);
+}
+
+void TPanelManager::TransferEnded(TDevNo d, bool normal) {
+  TMachineRecord* record = GetMachine(d);
+  if (!record) return;
+  const std::optional<TQueuedJob> sent = std::exchange(record->sending, std::nullopt);
+  // Only the design this program sent leaves the queue, wherever it stands now; without one,
+  // no design was sent, and the one at the head is the operator's next.
+  if (!normal || !sent) return;
+  const int position = sent->FindIn(record->queue);
+  if (position >= 0) RemoveQueuedDesign(position, d);
+}
+
 void TPanelManager::DiscardQueuedDesign(int position, TDevNo d) {
   const TMachineRecord* record = GetMachine(d);
-  if (!record) return;
+  if (!record || IsBeingSent(d, position)) return;
   if (!record->inSyncGroup) {
     RemoveQueuedDesign(position, d);
     return;
   }
   const TStitchItem* chosen = record->queue.GetItem(position);
   if (!chosen) return;
-  const TGroupJob job = TGroupJob::Of(*chosen);
+  const TQueuedJob job = TQueuedJob::Of(*chosen);
   for (int j = 0; j < GetMachineCount(); ++j) {
     const TMachineRecord* member = GetMachine(j);
-    if (!member || !member->inSyncGroup) continue;
+    if (!member || !member->inSyncGroup || IsBeingSent(j, position)) continue;
     const TStitchItem* same = member->queue.GetItem(position);
     if (same && job.Holds(*same)) RemoveQueuedDesign(position, j);
   }

@@ -1,11 +1,29 @@
 #include "hoopdesk/startup/handoverdeferral.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QThread>
 
 THandOverDeferral::THandOverDeferral(QObject* parent) : QObject(parent) {
   retry_.setInterval(kRetryMs);
   connect(&retry_, &QTimer::timeout, this, &THandOverDeferral::Retry);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+bool THandOverDeferral::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+      // Every mouse event says which buttons are down after it: a release that went unseen is
+      // made good by the next move.
+      held_ = static_cast<QMouseEvent*>(event)->buttons();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void THandOverDeferral::Activate() { Request(TRequest::Activate); }
@@ -35,7 +53,7 @@ void THandOverDeferral::Give(TRequest request) {
 // One request per look: the one given on may itself open a dialog (a file that cannot be read
 // reports it in a message box), and the next must then wait for that one too.
 void THandOverDeferral::Retry() {
-  if (waiting_.empty() || !ProgramIsFree()) return;
+  if (waiting_.empty() || !ProgramIsFree() || MouseHeld()) return;
   const TRequest next = waiting_.front();
   waiting_.pop_front();
   if (waiting_.empty()) retry_.stop();

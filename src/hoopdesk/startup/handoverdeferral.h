@@ -1,10 +1,12 @@
 // Holds back the running program's hand-over requests while it is not free to run them. Both
 // requests change the layout window ("activate" clears it, "paramfile" opens files into it), so
 // run inside a modal dialog's event loop they would free designs that the dialog, or the code
-// that opened it, still uses. A request that arrives while a modal widget is active or any
-// nested event loop runs (a dialog that is closing, a message box of a hand-over still being
-// opened) waits; the waiting requests are then given on in their order, one at a time, each
-// only when the program is free again. None is given on inside the call that brought it.
+// that opened it, still uses, and run in the middle of a drag they would change what the drag
+// drops. A request that arrives while a modal widget is active, any nested event loop runs (a
+// dialog that is closing, a message box of a hand-over still being opened) or a mouse button
+// is held (a drag from its press to its release) waits; the waiting requests are then given on
+// in their order, one at a time, each only when the program is free again. None is given on
+// inside the call that brought it.
 #pragma once
 
 #include <QObject>
@@ -28,7 +30,13 @@ class THandOverDeferral : public QObject {
 
   // True when no modal widget is active and no event loop runs inside the program's own.
   static bool ProgramIsFree();
+  // A mouse button went down in the program and has not come up yet.
+  bool MouseHeld() const { return held_ != Qt::NoButton; }
   std::size_t WaitingCount() const { return waiting_.size(); }
+
+ protected:
+  // Follows the mouse buttons through every mouse event the program gets.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   // The requests given on, in the order they arrived.
@@ -44,4 +52,5 @@ class THandOverDeferral : public QObject {
 
   std::deque<TRequest> waiting_;
   QTimer retry_;
+  Qt::MouseButtons held_ = Qt::NoButton;
 };

@@ -44,6 +44,6 @@ void TTraceStatusBar::StatusBarDrawPanel(QPainter& painter, int panel) {
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(r.adjusted(0, 0, -1, -1));
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(r.adjusted(3, 1, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+  painter.drawText(r.adjusted(kTextLeft, kTextTop, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                    texts_[static_cast<std::size_t>(panel)]);
 }

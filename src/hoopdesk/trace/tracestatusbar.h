@@ -10,6 +10,9 @@
 class TTraceStatusBar : public QWidget {
  public:
   static constexpr int kStatePanelWidth = 100;
+  // Where a panel's text starts, from its top left corner.
+  static constexpr int kTextLeft = 1;
+  static constexpr int kTextTop = 1;
 
   explicit TTraceStatusBar(QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "hoopdesk/browser/designfiles.h"
@@ -66,6 +68,12 @@ class BrowserFixture : public ::testing::Test {
     palette.LoadColors("SysColor", 60);
     browser = std::make_unique<TDesignBrowser>(w, palette);
     browser->SetUp();
+    browser->confirmOverwrite = [this](const QStringList& existing) {
+      QStringList names;
+      for (const QString& file : existing) names << QFileInfo(file).fileName();
+      asked.push_back(names);
+      return replace;
+    };
     page.show();
   }
   ~BrowserFixture() override { platform::SetMessageBoxHandler({}); }
@@ -102,6 +110,8 @@ class BrowserFixture : public ::testing::Test {
   TColorInfo palette;
   std::unique_ptr<TDesignBrowser> browser;
   std::vector<std::string> boxes;
+  std::vector<QStringList> asked;  // the names each overwrite question named
+  bool replace = true;             // its answer
 };
 
 TEST_F(BrowserFixture, ListsThePageCaptionsAndHidesUnusedSlots) {
@@ -497,6 +507,160 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"ControlFileName", "ROSE.DST", "copy.00O", "copy", true},
                       SaveCase{"TrailingDot", "ROSE.DST", "garden.", "garden", true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A save asks before it replaces any file it writes, naming every one: the design file and the
+// control file the writer will write, not the name chosen in the dialog; a file that must not be
+// replaced is reported and nothing is written.
+struct OverwriteCase {
+  const char* what;
+  std::vector<const char*> there;  // files in the folder besides the design opened, rose.dst
+  const char* readOnly;            // one of them without write permission, or ""
+  const char* opened;              // the design whose colours are saved
+  const char* chosen;              // the name chosen in the save dialog
+  QStringList asked;               // the names the question names (none: no question)
+  bool refused;                    // "Failed to save a file" with the read-only file
+};
+
+class SaveOverwrite : public BrowserFixture, public ::testing::WithParamInterface<OverwriteCase> {
+ protected:
+  // The files of the folder with their sizes.
+  std::map<std::string, std::uintmax_t> Files(const fs::path& f) {
+    std::map<std::string, std::uintmax_t> files;
+    for (const auto& entry : fs::directory_iterator(f))
+      files[entry.path().filename().string()] = entry.file_size();
+    return files;
+  }
+};
+
+TEST_P(SaveOverwrite, AsksAboutEveryFileItReplaces) {
+  const OverwriteCase& c = GetParam();
+  for (const bool answer : {false, true}) {
+    SCOPED_TRACE(answer ? "replaced" : "kept");
+    const fs::path f = Folder(answer ? "replaced" : "kept");
+    ASSERT_TRUE(WriteDst(f / "rose.dst", MakeDesign(1, 300, 300, "rose")));
+    for (const char* name : c.there) {
+      const fs::path file = f / name;
+      if (file.extension() == ".dst") {
+        ASSERT_TRUE(WriteDst(file, MakeDesign(2, 90, 200, "other")));
+      } else if (file.extension() == ".00o") {
+        std::ofstream(file) << "an old control file";
+      } else {
+        // The design file alone, under the name as it is spelt.
+        ASSERT_TRUE(WriteNative(f / "other.10o", MakeDesign(2, 90, 200, "other")));
+        fs::rename(f / "other.10o", file);
+        fs::remove(f / "other.00o");
+      }
+    }
+    if (*c.readOnly != '\0') fs::permissions(f / c.readOnly, fs::perms::owner_read);
+    const auto before = Files(f);
+    Browse(f);
+    browser->runColorDialog = [](TStitchItem& design, TColorInfo&) {
+      design.Colors[0].Name = "Saved";
+      return true;
+    };
+    browser->chooseSaveFile = [&](const QString& folder, const QString&) {
+      return folder + '/' + c.chosen;
+    };
+    asked.clear();
+    boxes.clear();
+    replace = answer;
+    const int index = static_cast<int>(browser->FileList().indexOf(c.opened));
+    ASSERT_GE(index, 0);
+    QTest::mouseClick(w.images[index], Qt::LeftButton);
+    browser->SetColBtnClick();
+    if (c.asked.isEmpty()) {
+      EXPECT_TRUE(asked.empty());
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0], c.asked);
+    }
+    if (c.refused) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_TRUE(boxes[0].ends_with(": " + (f / c.readOnly).string())) << boxes[0];
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    const bool written = !c.refused && (answer || c.asked.isEmpty());
+    EXPECT_EQ(Files(f) != before, written);
+    if (written) {
+      TStitchItem back;
+      const fs::path base = f / fs::path(c.chosen).stem();
+      ASSERT_TRUE(back.Load(fs::path(base).concat(".10o").string(), palette));
+      EXPECT_EQ(back.Colors[0].Name, "Saved");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SaveOverwrite,
+    ::testing::Values(
+        OverwriteCase{"NothingThere", {}, "", "rose.dst", "garden.10o", {}, false},
+        OverwriteCase{
+            "DesignFileAlone", {"tulip.10o"}, "", "rose.dst", "tulip.10o", {"tulip.10o"}, false},
+        OverwriteCase{"StitchFileBesideTheNativePair",
+                      {"tulip.dst", "tulip.10o", "tulip.00o"},
+                      "",
+                      "rose.dst",
+                      "tulip.dst",
+                      {"tulip.10o", "tulip.00o"},
+                      false},
+        OverwriteCase{"ItsOwnStitchFileBesideADesignFile",
+                      {"tulip.dst", "tulip.10o"},
+                      "",
+                      "tulip.dst",
+                      "tulip.dst",
+                      {"tulip.10o"},
+                      false},
+        OverwriteCase{
+            "ControlFileAlone", {"tulip.00o"}, "", "rose.dst", "tulip.10o", {"tulip.00o"}, false},
+        // New colours for a native design under its own name: only its control file is written.
+        OverwriteCase{"ItsOwnDesignFile",
+                      {"tulip.10o", "tulip.00o"},
+                      "",
+                      "tulip.10o",
+                      "tulip.10o",
+                      {"tulip.00o"},
+                      false},
+        OverwriteCase{"ExtensionInOtherLetterCase",
+                      {"tulip.10O"},
+                      "",
+                      "rose.dst",
+                      "tulip.10o",
+                      {"tulip.10O"},
+                      false},
+        OverwriteCase{
+            "ReadOnlyDesignFile", {"tulip.10o"}, "tulip.10o", "rose.dst", "tulip.10o", {}, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The program's own question: a box naming the folder and each file, answered "No" here.
+TEST_F(BrowserFixture, TheOverwriteQuestionNamesTheFilesItReplaces) {
+  const fs::path f = Folder("question");
+  ASSERT_TRUE(WriteDst(f / "tulip.dst", MakeDesign(3, 300, 300, "tulip")));
+  ASSERT_TRUE(WriteNative(f / "tulip.10o", MakeDesign(1, 200, 300, "old")));
+  Browse(f);
+  browser->confirmOverwrite = nullptr;
+  browser->runColorDialog = [](TStitchItem&, TColorInfo&) { return true; };
+  browser->chooseSaveFile = [](const QString& folder, const QString&) {
+    return folder + "/tulip.dst";
+  };
+  QString text;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    EXPECT_FALSE(SaveScreenshot(*box, "browser_save_overwrite_question").isEmpty());
+    box->button(QMessageBox::No)->click();
+  });
+  const auto before = fs::last_write_time(f / "tulip.10o");
+  QTest::mouseClick(w.images[static_cast<int>(browser->FileList().indexOf("tulip.dst"))],
+                    Qt::LeftButton);
+  browser->SetColBtnClick();
+  EXPECT_TRUE(text.contains(QString::fromStdString(f.string()))) << text.toStdString();
+  EXPECT_TRUE(text.contains("tulip.10o")) << text.toStdString();
+  EXPECT_TRUE(text.contains("tulip.00o")) << text.toStdString();
+  EXPECT_FALSE(text.contains("tulip.dst")) << text.toStdString();
+  EXPECT_EQ(fs::last_write_time(f / "tulip.10o"), before);
+}
 
 // The program's own save dialog, answered as the operator would: it opens in the design folder
 // on the design's name; a name typed without an extension gets "10o", and the name without its

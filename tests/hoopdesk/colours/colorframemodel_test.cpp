@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,33 @@ TEST_F(MainModel, SettingUpTheSameDesignAgainDropsItsMark) {
   ASSERT_TRUE(model.PressBlock(2));  // pressed again: marked, not unmarked
   EXPECT_EQ(design.Colors[2].Mark, 1);
   EXPECT_EQ(model.SelDst(), 2);
+}
+
+// No mark survives a change of design: the frame set up over another design and back, or over
+// a design that took a mark from one merged into it, shows and draws no block marked.
+TEST_F(MainModel, NoMarkSurvivesAChangeOfDesign) {
+  TStitchItem other = FourBlocks();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"over another design and back", [&] { model.SetupMain(&other); }},
+      {"over none and back", [&] { model.SetupMain(nullptr); }},
+      {"in a dialog and back",
+       [&] { model.SetupDialog(&other, palettes[0].get(), TColorFrameMode::DialogNeedles); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(model.PressBlock(1)) << c.what;
+    c.change();
+    model.SetupMain(&design);
+    EXPECT_EQ(model.SelDst(), -1) << c.what;
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(design.Colors[b].Mark, 0) << c.what << " " << b;
+  }
+  // A design that carries a mark it took from another (the layout merges its designs) loses it
+  // when the frame binds it.
+  other.SetMark(2);
+  model.SetupMain(&other);
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(other.Colors[b].Mark, 0) << b;
 }
 
 TEST_F(MainModel, ADropAssignsTheEntryAsNeedleAndClearsTheMark) {

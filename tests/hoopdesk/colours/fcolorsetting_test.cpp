@@ -87,6 +87,26 @@ TEST_F(FColorSettingTest, ShowsBothPalettesAndTheMachineList) {
   SaveScreenshot(*dialog_, "colour-settings");
 }
 
+// Any mouse button selects an entry; only the left one drags it.
+TEST_F(FColorSettingTest, AnyButtonSelectsAnEntry) {
+  Open(0);
+  const struct {
+    Qt::MouseButton button;
+    int row;
+  } presses[] = {{Qt::RightButton, 3}, {Qt::MiddleButton, 5}, {Qt::LeftButton, 1}};
+  for (const auto& p : presses) {
+    QMouseEvent press(QEvent::MouseButtonPress, RowPoint(p.row),
+                      right_->mapToGlobal(RowPoint(p.row)), p.button, p.button, Qt::NoModifier);
+    QApplication::sendEvent(right_, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, RowPoint(p.row),
+                        right_->mapToGlobal(RowPoint(p.row)), p.button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(right_, &release);
+    EXPECT_EQ(dialog_->Model().SelEntry(), p.row) << p.button;
+    EXPECT_TRUE(Child<QPushButton>("DelBtn")->isEnabled()) << p.button;
+  }
+}
+
 TEST_F(FColorSettingTest, DraggingEntryTwoOntoRowFiveLandsAtFour) {
   Open(0);
   const COLORREF moved = system_.GetColor(1);

@@ -35,6 +35,10 @@ constexpr int kHandedOver = 1;
 // Where the window (placed at 0, 0 with its default size) shows what the tests click and look at.
 struct TScreen {
   static constexpr const char* kColorTab[] = {"793", "32"};
+  static constexpr const char* kFirstSendButton[] = {"917", "75"};
+  static constexpr const char* kTrash[] = {"733", "727"};
+  // The first design queued on slot k sits at the right end of its panel.
+  static QPoint FirstQueued(int k) { return {858, 95 + 92 * k}; }
   static constexpr const char* kSendTab[] = {"908", "32"};
   static constexpr const char* kStitchTab[] = {"736", "32"};
   static constexpr const char* kThreadColor[] = {"875", "62"};
@@ -576,6 +580,86 @@ TEST_F(SafetyEndToEnd, OffersWhileTheServerAnswersBusyRaiseOneBoxAndExitEnds) {
   EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
   EXPECT_EQ(FinishChild(running, 10s), 0);
   server.reset();
+}
+
+// A machine holds the first block of a design for a few seconds while the operator drags that
+// design, the one being sent, onto the trash: it stays queued, its transfer ends normally, and
+// the machine then receives the design queued after it. Each design arrives once.
+TEST_F(SafetyEndToEnd, TheDesignBeingSentCannotBeTrashedAndTheNextOneFollows) {
+  sim::TSimConfig holding = Tcp(sim::Persona::kStopsPulling);
+  holding.atBlock = 0;
+  sim::TSimTcpMachine machine(holding, kLive);
+  const auto agent = Announce({&machine});
+  ASSERT_TRUE(agent->Ok());
+  const std::filesystem::path big = world.root() / "big.10o";
+  const std::filesystem::path star = world.root() / "star.10o";
+  ASSERT_TRUE(WriteCircle(big, 2000, 500));
+  ASSERT_TRUE(WriteDesign(star));
+  std::unique_ptr<rpc::PelSrvClient> server = StartWithMachinesOnline(1);
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(HandedOver(big.string() + "/1"));
+  ASSERT_TRUE(HandedOver(star.string() + "/1"));
+  ASSERT_TRUE(Click(TScreen::kSendTab));
+  EXPECT_FALSE(Shot("hoopdesk_safety_trash_queued").isNull());
+
+  // Send: the machine takes the header and the first block, then holds.
+  ASSERT_TRUE(Click(TScreen::kFirstSendButton));
+  ASSERT_TRUE(machine.WaitFor([](sim::TSimMachine& m) { return m.FramesReceived() >= 2; }, 10s))
+      << "the transfer did not start";
+  const std::string header =
+      machine.Get<std::string>([](sim::TSimMachine& m) { return m.Header().fileName; });
+
+  // The design being sent is dragged onto the trash and let go there while the machine holds.
+  const QPoint from = TScreen::FirstQueued(0);
+  ASSERT_TRUE(XdoTool(
+      {"mousemove", std::to_string(from.x()), std::to_string(from.y()), "mousedown", "1", "sleep",
+       "0.3", "mousemove", std::to_string(from.x() - 20), std::to_string(from.y() + 20), "sleep",
+       "0.3", "mousemove", TScreen::kTrash[0], TScreen::kTrash[1], "sleep", "0.5"},
+      errors));
+  EXPECT_FALSE(Shot("hoopdesk_safety_trash_held").isNull());
+  ASSERT_TRUE(XdoTool({"mouseup", "1", "sleep", "0.5"}, errors));
+  EXPECT_FALSE(Shot("hoopdesk_safety_trash_dropped").isNull());
+  EXPECT_FALSE(machine.Get<bool>([](sim::TSimMachine& m) { return m.TransferComplete(); }))
+      << "the machine was to hold the transfer through the drag";
+
+  // The machine goes on: the first design arrives whole.
+  machine.Call([](sim::TSimMachine& m) {
+    m.SetPersona(sim::Persona::kNormal);
+    m.SendReply(0x84);
+  });
+  ASSERT_TRUE(machine.WaitFor([](sim::TSimMachine& m) { return m.TransferComplete(); }, 20s))
+      << "the first design did not arrive";
+  const std::uint32_t first =
+      machine.Get<std::uint32_t>([](sim::TSimMachine& m) { return m.Header().total; });
+  EXPECT_GT(first, 1000u) << "the big design first";
+
+  // Then the design queued after it, under a send file of its own.
+  const auto anotherHeader = [&header](sim::TSimMachine& m) {
+    return m.Header().fileName != header;
+  };
+  bool began = false;
+  for (int offer = 0; offer < 6 && !began; ++offer) {
+    machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
+    began = machine.WaitFor(anotherHeader, 2s);
+  }
+  ASSERT_TRUE(began) << "the second design was lost";
+  ASSERT_TRUE(machine.WaitFor([](sim::TSimMachine& m) { return m.TransferComplete(); }, 20s));
+  const std::uint32_t second =
+      machine.Get<std::uint32_t>([](sim::TSimMachine& m) { return m.Header().total; });
+  EXPECT_LT(second, 200u) << "the star second";
+
+  // And nothing more: the queue is empty, an offer brings no third transfer.
+  const std::int32_t frames =
+      machine.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); });
+  machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(machine.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); }),
+            frames)
+      << "a design was sent twice";
+  EXPECT_FALSE(Shot("hoopdesk_safety_trash_sent").isNull());
+  EXPECT_TRUE(Healthy());
+  server.reset();
+  EXPECT_TRUE(EndsOnTerm());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(SewingPercent, SixtyFourBitsClampedAndAFinishedDesignShowsZero) {
 }
 
 TEST(SendStopEffect, OnlyANormalEndRemovesTheDesign) {
-  EXPECT_EQ(SendStopEffect(RES_STATE_NORMAL), TSendStopEffect::RemoveHead);
+  EXPECT_EQ(SendStopEffect(RES_STATE_NORMAL), TSendStopEffect::RemoveSent);
   EXPECT_EQ(SendStopEffect(RES_STATE_CANCELED), TSendStopEffect::ClearAlarm);
   EXPECT_EQ(SendStopEffect(RES_STATE_ERROR), TSendStopEffect::Alarm);
   EXPECT_EQ(SendStopEffect(RES_STATE_BUSY), TSendStopEffect::Alarm);

@@ -194,6 +194,31 @@ TEST(MainWindow, HandOverOpensEveryLineAndDeletesTheFile) {
   EXPECT_EQ(window->Panels().QueuedDesignCount(0), 1);
 }
 
+// A hand-over brings a minimised window back as the operator left it: a maximised one stays
+// maximised; one that is not minimised keeps its state.
+TEST(MainWindow, AHandOverRestoresAMinimisedWindowAsItWasLeft) {
+  PelloraWorld world;
+  auto window = world.StartWindow();
+  const struct {
+    Qt::WindowStates before;
+    Qt::WindowStates after;
+  } cases[] = {
+      {Qt::WindowNoState, Qt::WindowNoState},
+      {Qt::WindowMaximized, Qt::WindowMaximized},
+      {Qt::WindowMinimized, Qt::WindowNoState},
+      {Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMaximized},
+  };
+  for (const auto& c : cases) {
+    window->setWindowState(c.before);
+    QCoreApplication::processEvents();
+    window->ActivateForHandOver();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.after)
+        << c.before.toInt();
+    EXPECT_TRUE(window->isVisible());
+  }
+}
+
 TEST(MainWindow, FoundMachinesAreAddedReconnectedOrIgnored) {
   PelloraWorld world;
   auto window = world.StartWindow();

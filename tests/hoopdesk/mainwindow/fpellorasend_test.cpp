@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "hoopdesk/addressbytes.h"
+#include "hoopdesk/browser/designbrowser.h"
 #include "hoopdesk/colours/fsetcol.h"
 #include "hoopdesk/controls/anibutton.h"
 #include "hoopdesk/dialogs/fconninfo.h"
@@ -89,47 +90,60 @@ TEST_F(SendTabTest, SewButtonOpensTheMachineInformationAndAcknowledgesAnError) {
   EXPECT_EQ(window_->Panels().GetMachine(0)->alarmTicks, -1);
 }
 
-// The operator reconnects an offline machine from its information dialog, the machine does not
-// come up in time, and the dialog is closed: the server holds the machine under the new
-// connection, so the panel goes on with that connection's cookie.
+// The operator reconnects an offline machine from its information dialog and the machine does
+// not come up: the server holds the machine under the new connection, so the panel goes on with
+// that connection's cookie, whether the wait ran out or the operator closed the dialog first.
 TEST_F(SendTabTest, AReconnectionThatFailsInTheDialogStillGivesThePanelItsNewCookie) {
+  const struct {
+    const char* what;
+    bool closedWhileWaiting;
+  } cases[] = {{"the wait runs out", false}, {"closed while it waits", true}};
   Start(1);
-  ASSERT_TRUE(window_->Panels().AddMachine(1, NetworkConn(10, 0, 0, 7, 7000), "net1"));
-  const TCookie before = Cookie(1);
-  world_.fake.states[before] = SEW_OFFLINE;
-  world_.fake.FireStatus(before, SEW_OFFLINE);
-  QCoreApplication::processEvents();
-  std::vector<std::string> boxes;
-  platform::SetMessageBoxHandler([&boxes](platform::MessageBoxKind, const std::string&,
-                                          const std::string& text) { boxes.push_back(text); });
-  world_.fake.nextCookie = 40;
-  TFakeService* fake = &world_.fake;
-  fake->during = [fake](const std::string& call) {
-    if (call == "GetMachineState 40") fake->states[40] = SEW_OFFLINE;  // it does not come up
-  };
-  bool clicked = false;
-  int ticks = 0;
-  auto* operate = new QTimer(window_.get());
-  QObject::connect(operate, &QTimer::timeout, [&clicked, &boxes, &ticks, operate] {
-    auto* dialog = qobject_cast<TFConnInfo*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    auto* connect = dialog->findChild<QPushButton*>("ConnectBtn");
-    if (!clicked && connect->isEnabled()) {
-      dialog->SetReconnectWait(std::chrono::milliseconds(0));
-      connect->click();
-      clicked = true;
-    } else if ((clicked && !dialog->Reconnecting() && !boxes.empty()) || ++ticks > 500) {
-      dialog->reject();
-      operate->deleteLater();
-    }
-  });
-  operate->start(10);
-  QTest::mouseClick(window_->Ui().SewBtn[1], Qt::LeftButton);
-  platform::SetMessageBoxHandler({});
-  fake->during = nullptr;
-  ASSERT_TRUE(clicked) << "no Reconnect button to press";
-  EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(Cookie(1), 40);
+  TCookie next = 40;
+  for (const auto& c : cases) {
+    window_->Panels().RemoveAllMachines();
+    ASSERT_TRUE(window_->Panels().AddMachine(0, NetworkConn(10, 0, 0, 7, 7000), "net1"));
+    window_->Panels().ArrangePanels();
+    const TCookie before = Cookie(0);
+    world_.fake.states[before] = SEW_OFFLINE;
+    world_.fake.FireStatus(before, SEW_OFFLINE);
+    QCoreApplication::processEvents();
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&boxes](platform::MessageBoxKind, const std::string&,
+                                            const std::string& text) { boxes.push_back(text); });
+    const TCookie wanted = next++;
+    world_.fake.nextCookie = wanted;
+    TFakeService* fake = &world_.fake;
+    fake->during = [fake, wanted](const std::string& call) {
+      // It does not come up.
+      if (call == "GetMachineState " + std::to_string(wanted)) fake->states[wanted] = SEW_OFFLINE;
+    };
+    bool clicked = false;
+    int ticks = 0;
+    auto* operate = new QTimer(window_.get());
+    QObject::connect(operate, &QTimer::timeout, [&, operate] {
+      auto* dialog = qobject_cast<TFConnInfo*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* connect = dialog->findChild<QPushButton*>("ConnectBtn");
+      if (!clicked && connect->isEnabled()) {
+        dialog->SetReconnectWait(c.closedWhileWaiting ? std::chrono::milliseconds(60000)
+                                                      : std::chrono::milliseconds(0));
+        connect->click();
+        clicked = true;
+      } else if ((clicked && c.closedWhileWaiting && dialog->Reconnecting()) ||
+                 (clicked && !dialog->Reconnecting() && !boxes.empty()) || ++ticks > 500) {
+        dialog->reject();
+        operate->deleteLater();
+      }
+    });
+    operate->start(10);
+    QTest::mouseClick(window_->Ui().SewBtn[0], Qt::LeftButton);
+    platform::SetMessageBoxHandler({});
+    fake->during = nullptr;
+    ASSERT_TRUE(clicked) << c.what << ": no Reconnect button to press";
+    EXPECT_EQ(boxes.size(), c.closedWhileWaiting ? 0u : 1u) << c.what;
+    EXPECT_EQ(Cookie(0), wanted) << c.what;
+  }
 }
 
 TEST_F(SendTabTest, TrackBarSendsTheRoundedSpeedToTheGroup) {
@@ -229,6 +243,36 @@ TEST_F(SendTabTest, QueuedDesignColoursOpenOnTheProgramsBackColour) {
     const std::uint32_t want = tag == 1 ? kBackGray : kBackWhite;
     EXPECT_EQ(seen, want) << tag;
     EXPECT_EQ(corner, ToQColor(want)) << tag;
+  }
+}
+
+// The design colours dialog of a thumbnail opens on the program's background colour, not on the
+// one the layout window's own menu chose.
+TEST_F(SendTabTest, TheBrowsersColourDialogOpensOnTheProgramsBackColour) {
+  Start(1);
+  window_->Ui().PageControl->setCurrentWidget(window_->Ui().TabStitch);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Browser().SlotsDrawing() == 0; }, 20000));
+  QTest::mouseClick(window_->Ui().Img[0], Qt::LeftButton);
+  ASSERT_EQ(window_->Browser().SelectedThumb(), 0);
+  const struct {
+    int program;           // the Back Color menu's tag
+    std::uint32_t layout;  // the layout window's own choice afterwards
+  } cases[] = {{0, kBackGray}, {1, kBackWhite}};
+  for (const auto& c : cases) {
+    window_->MenuBackColorClick(c.program);
+    window_->Layout().SetBackColor(c.layout);
+    std::uint32_t seen = 0;
+    auto* poll = new QTimer(window_.get());
+    QObject::connect(poll, &QTimer::timeout, [&seen, poll] {
+      auto* dialog = qobject_cast<TFSetCol*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = dialog->BackColor();
+      dialog->reject();
+      poll->deleteLater();
+    });
+    poll->start(10);
+    window_->Browser().SetColBtnClick();
+    EXPECT_EQ(seen, c.program == 1 ? kBackGray : kBackWhite) << c.program;
   }
 }
 

@@ -17,10 +17,11 @@ class EventSinkTest : public PanelWorld {
   TStitchItem Design(int stitches) {
     return designmaker::MakeDesign(0, stitches, 400, "petals", 2);
   }
-  // Queues `count` designs on machine d and marks a transfer running.
+  // Queues `count` designs on machine d and sends the first.
   void QueueAndSend(TDevNo d, int count) {
     for (int k = 0; k < count; ++k) panels_.QueueDesign(d, -1, Design(40 + k));
-    panels_.SetBusy(d, true);
+    panels_.SendDesign(d);
+    ASSERT_TRUE(panels_.IsMachineBusy(d));
     fake_.log.clear();
   }
 };
@@ -144,9 +145,11 @@ TEST_F(EventSinkTest, SyncGroupHidesOnlyWhileAMemberIsListed) {
 TEST_F(EventSinkTest, OfflineDropsTheQueueAndShowsTheDisconnectionInTheTrace) {
   ConnectIdle(1);
   QueueAndSend(0, 2);
+  ASSERT_TRUE(panels_.GetMachine(0)->sending);
   fake_.FireStatus(panels_.GetMachine(0)->cookie, SEW_OFFLINE);
   EXPECT_EQ(panels_.QueuedDesignCount(0), 0);
   EXPECT_FALSE(panels_.IsMachineBusy(0));
+  EXPECT_FALSE(panels_.GetMachine(0)->sending) << "the line took the transfer with it";
   ASSERT_FALSE(host_.traceProgress.empty());
   EXPECT_EQ(host_.traceProgress.back(), (std::vector<int>{0, 0x12, 273}));
   EXPECT_EQ(host_.traceDesigns.back(), "0 ");

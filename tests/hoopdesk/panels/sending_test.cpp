@@ -3,9 +3,12 @@
 // send call.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "designmaker.h"
 #include "panelfixture.h"
@@ -37,7 +40,20 @@ class SendingTest : public PanelWorld {
         names.insert(entry.path().filename().string());
     return names;
   }
+  // The designs queued on machine d, each named by the stitch count it was made with.
+  std::vector<int> QueuedStitches(TDevNo d) {
+    std::vector<int> made;
+    for (int k = 0; k < panels_.QueuedDesignCount(d); ++k)
+      made.push_back(madeWith_[panels_.GetMachine(d)->queue.GetItem(k)->Points.size()]);
+    return made;
+  }
+  void QueueMade(TDevNo d, int stitches) {
+    const TStitchItem design = Design(stitches);
+    madeWith_[design.Points.size()] = stitches;
+    panels_.QueueDesign(d, -1, design);
+  }
   BoxCatcher boxes_;
+  std::map<std::size_t, int> madeWith_;
 };
 
 TEST_F(SendingTest, StartedTransferShowsOnThePanelAndTheDesignStaysQueued) {
@@ -340,3 +356,92 @@ TEST_F(SendingTest, TheEndOfASynchronisedTransferTakesEachMembersCopy) {
 }
 
 }  // namespace
+
+// The end of a transfer takes away the design this program sent, found by its job, and no
+// other: while it is sent it cannot be discarded, and a queue that changed meanwhile keeps the
+// designs that were not sent.
+TEST_F(SendingTest, ANormalEndRemovesTheDesignSentAndNoOther) {
+  struct Case {
+    const char* what;
+    bool send;                        // this program starts the transfer
+    std::function<void()> meanwhile;  // while the transfer runs
+    std::vector<int> left;            // the designs left queued, in order
+  };
+  const Case cases[] = {
+      {"nothing else happens", true, [] {}, {70}},
+      {"the operator tries to discard it",
+       true,
+       [this] { panels_.DiscardQueuedDesign(0, 0); },
+       {70}},
+      {"the operator discards the next one",
+       true,
+       [this] { panels_.DiscardQueuedDesign(1, 0); },
+       {}},
+      {"another design is queued", true, [this] { QueueMade(0, 90); }, {70, 90}},
+      {"the sent design is no longer queued",
+       true,
+       [this] { panels_.RemoveQueuedDesign(0, 0); },
+       {70}},
+      {"no transfer of this program's", false, [] {}, {60, 70}},
+  };
+  for (const Case& c : cases) {
+    panels_.RemoveAllMachines();
+    ConnectIdle(1);
+    QueueMade(0, 60);
+    QueueMade(0, 70);
+    if (c.send) {
+      panels_.SendDesign(0);
+      ASSERT_TRUE(panels_.IsBeingSent(0, 0)) << c.what;
+      EXPECT_FALSE(panels_.IsBeingSent(0, 1)) << c.what;
+    }
+    c.meanwhile();
+    fake_.sinks.at(0)->OnSendStop(Cookie(0), RES_STATE_NORMAL);
+    EXPECT_EQ(QueuedStitches(0), c.left) << c.what;
+    EXPECT_FALSE(panels_.GetMachine(0)->sending) << c.what;
+  }
+}
+
+// The end of a transfer can come while the call that starts it still waits for its answer, and
+// a busy answer to a second send leaves the first transfer the one that is sent.
+TEST_F(SendingTest, TheSentDesignIsNamedBeforeTheCallAndKeptThroughABusyAnswer) {
+  ConnectIdle(1);
+  QueueMade(0, 60);
+  QueueMade(0, 70);
+  const TCookie cookie = Cookie(0);
+  fake_.during = [this, cookie](const std::string& call) {
+    if (call.rfind("SendStartStream", 0) != 0) return;
+    fake_.during = nullptr;
+    fake_.sinks.at(0)->OnSendStop(cookie, RES_STATE_NORMAL);
+  };
+  panels_.SendDesign(0);
+  EXPECT_EQ(QueuedStitches(0), std::vector<int>{70});
+
+  QueueMade(0, 80);
+  panels_.SendDesign(0);  // the 70-stitch design goes
+  ASSERT_TRUE(panels_.GetMachine(0)->sending);
+  const TQueuedJob sent = *panels_.GetMachine(0)->sending;
+  fake_.sendResults = {kRetryLater};
+  panels_.SendDesign(0);  // the machine offers again while it receives: the server is busy
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(panels_.GetMachine(0)->sending, sent);
+  fake_.sinks.at(0)->OnSendStop(cookie, RES_STATE_NORMAL);
+  EXPECT_EQ(QueuedStitches(0), std::vector<int>{80});
+}
+
+// In a synchronised group the job being sent stays on every member that sends it, also when the
+// operator discards it from another member; each member's end takes only its own copy.
+TEST_F(SendingTest, TheGroupsJobBeingSentCannotBeDiscarded) {
+  ConnectIdle(3);
+  JoinGroup({0, 1, 2});
+  QueueMade(0, 60);
+  QueueMade(0, 70);
+  for (TDevNo d : {0, 1}) panels_.SendDesign(d);  // machine 2 has not asked yet
+  panels_.DiscardQueuedDesign(0, 2);
+  EXPECT_EQ(QueuedStitches(0), (std::vector<int>{60, 70}));
+  EXPECT_EQ(QueuedStitches(1), (std::vector<int>{60, 70}));
+  EXPECT_EQ(QueuedStitches(2), std::vector<int>{70}) << "not sent there: the operator's to take";
+  panels_.DiscardQueuedDesign(0, 0);
+  for (TDevNo d : {0, 1}) EXPECT_EQ(panels_.QueuedDesignCount(d), 2) << d;
+  for (TDevNo d : {0, 1}) fake_.sinks.at(0)->OnSendStop(Cookie(d), RES_STATE_NORMAL);
+  for (TDevNo d : {0, 1, 2}) EXPECT_EQ(QueuedStitches(d), std::vector<int>{70}) << d;
+}

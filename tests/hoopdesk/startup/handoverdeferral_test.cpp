@@ -2,8 +2,10 @@
 // an earlier request has a dialog of its own open, run after it, in their order.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -110,6 +112,41 @@ TEST_F(HandOverDeferral, ARequestThatOpensADialogHoldsBackTheNext) {
   });
   RunInProgramLoop([&] { deferral.ParamFile(); }, 4);
   EXPECT_EQ(log, (TLog{"paramfile", "box closed", "activate", "paramfile"}));
+}
+
+// A drag runs from its press to its release: requests that come in its middle wait for the
+// release, whichever button it is and whatever widget it ends on.
+TEST_F(HandOverDeferral, RequestsDuringAMouseDragWaitForTheRelease) {
+  QWidget area;
+  area.resize(200, 100);
+  QWidget other;
+  const auto mouse = [](QWidget& w, QEvent::Type type, Qt::MouseButton button,
+                        Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(10, 10), QPointF(w.mapToGlobal(QPoint(10, 10))), button, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+  };
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    log.clear();
+    RunInProgramLoop(
+        [&] {
+          mouse(area, QEvent::MouseButtonPress, button, button);
+          deferral.Activate();
+          deferral.ParamFile();
+          QTimer::singleShot(3 * THandOverDeferral::kRetryMs, [&] {
+            mouse(area, QEvent::MouseMove, Qt::NoButton, button);
+            log.push_back("moved");
+          });
+          QTimer::singleShot(6 * THandOverDeferral::kRetryMs, [&] {
+            EXPECT_TRUE(deferral.MouseHeld());
+            mouse(other, QEvent::MouseButtonRelease, button, Qt::NoButton);
+            log.push_back("released");
+          });
+        },
+        4);
+    EXPECT_EQ(log, (TLog{"moved", "released", "activate", "paramfile"})) << button;
+    EXPECT_FALSE(deferral.MouseHeld());
+  }
 }
 
 }  // namespace

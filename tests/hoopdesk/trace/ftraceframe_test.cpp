@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -113,6 +114,37 @@ TEST_F(TraceFrameTest, AMachineErrorTurnsTheStatusBarRedWithItsText) {
   EXPECT_FALSE(bar->IsAlarm());
   EXPECT_EQ(bar->PanelText(0), "Running");
   EXPECT_EQ(bar->PanelText(1), "");
+}
+
+// Each panel writes its text from one pixel right of and below its top left corner, on the
+// bar's colour or on red.
+TEST(TraceStatusBar, EachPanelsTextStartsAtItsLeftPlusOneTopPlusOne) {
+  TTraceStatusBar bar;
+  bar.resize(320, bar.sizeHint().height());
+  bar.SetPanelText(0, "Stopped");
+  bar.SetPanelText(1, "Thread breakage");
+  const QFontMetrics metrics(bar.font());
+  for (const bool alarm : {false, true}) {
+    bar.SetAlarm(alarm);
+    const QImage image = bar.grab().toImage();
+    for (const int panel : {0, 1}) {
+      const QRect r = bar.PanelRect(panel);
+      const QColor back = image.pixelColor(r.center().x(), r.bottom() - 1);
+      // The ink inside the panel's one-pixel frame.
+      QRect ink;
+      for (int y = r.top() + 1; y < r.bottom(); ++y)
+        for (int x = r.left() + 1; x < r.right(); ++x)
+          if (image.pixelColor(x, y) != back) ink |= QRect(x, y, 1, 1);
+      ASSERT_FALSE(ink.isEmpty()) << panel;
+      const QRect glyphs = metrics.tightBoundingRect(bar.PanelText(panel));
+      const QPoint origin(r.left() + TTraceStatusBar::kTextLeft,
+                          r.top() + TTraceStatusBar::kTextTop + metrics.ascent());
+      EXPECT_NEAR(ink.left(), origin.x() + glyphs.left(), 1) << panel << " " << alarm;
+      EXPECT_NEAR(ink.top(), origin.y() + glyphs.top(), 1) << panel << " " << alarm;
+    }
+  }
+  EXPECT_EQ(TTraceStatusBar::kTextLeft, 1);
+  EXPECT_EQ(TTraceStatusBar::kTextTop, 1);
 }
 
 TEST_F(TraceFrameTest, AClearedErrorIsShownAgainWhenItReturns) {

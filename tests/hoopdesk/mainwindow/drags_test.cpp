@@ -1,0 +1,291 @@
+// Drags on the real main window, each a press, moves and a release as the window gets them, with
+// something arriving in their middle: the end of a transfer, a wheel turn, a file written into
+// the folder, a hand-over. Every drag drops what it pressed, or nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hoopdesk/browser/designbrowser.h"
+#include "hoopdesk/colours/framefixture.h"
+#include "hoopdesk/controls/anibutton.h"
+#include "hoopdesk/controls/dropdownbutton.h"
+#include "hoopdesk/controls/paintpanel.h"
+#include "hoopdesk/layout/flayout.h"
+#include "hoopdesk/screenshot.h"
+#include "hoopdesk/startup/handoverdeferral.h"
+#include "hoopdesk/startup/paramfile.h"
+#include "pelloraworld.h"
+
+namespace {
+
+// A left-button drag on `w` from `from` over `over` to `to`, all in `w`'s coordinates, running
+// `meanwhile` once the pointer has moved.
+void Drag(QWidget* w, QPoint from, QPoint to, const std::function<void()>& meanwhile) {
+  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseMove, from + QPoint(6, 0), Qt::NoButton, Qt::LeftButton);
+  meanwhile();
+  SendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// A point of `target` in `w`'s coordinates.
+QPoint Over(QWidget* w, QWidget* target, QPoint at) {
+  return w->mapFromGlobal(target->mapToGlobal(at));
+}
+
+// ---- Queued designs ----
+
+struct QueuedCase {
+  const char* what;
+  bool dragSent;       // the design sent is pressed, else the one after it
+  bool sendMeanwhile;  // the machine asks for it in the middle of the drag, else before it
+  bool endMeanwhile;   // the transfer ends in the middle of the drag, else after the release
+  std::vector<std::string> left;  // the designs queued afterwards on every machine sending
+};
+
+// The design on its way to its machine cannot be dragged to the trash; the end of its transfer
+// takes exactly it and leaves the next. On one machine and on a synchronised group of two.
+TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
+  const QueuedCase cases[] = {
+      {"the design being sent, ending after the release", true, false, false, {"daisy.10o"}},
+      {"the design being sent, ending during the drag", true, false, true, {"daisy.10o"}},
+      {"the head, asked for during the drag", true, true, false, {"daisy.10o"}},
+      {"the next design, ending after the release", false, false, false, {}},
+      {"the next design, ending during the drag", false, false, true, {}},
+  };
+  for (const bool group : {false, true}) {
+    for (const QueuedCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (group ? ", in a group" : ""));
+      PelloraWorld world;
+      world.SerialMachines(2);
+      auto window = world.StartWindow();
+      const TFPelloraUi& ui = window->Ui();
+      ui.PageControl->setCurrentWidget(ui.TabSend);
+      TPanelManager& panels = window->Panels();
+      IPelSrvEvents& sink = *world.fake.sinks.at(0);
+      for (TDevNo d : {0, 1}) world.fake.FireStatus(panels.GetMachine(d)->cookie, SEW_IDLE);
+      if (group)
+        for (TDevNo d : {0, 1}) sink.OnSyncSetup(2, panels.GetMachine(d)->cookie, 1);
+      for (const char* name : {"rose.10o", "daisy.10o"}) {
+        ASSERT_TRUE(window->AddDesignToLayout(
+            QString::fromStdString((world.Work() / name).string()), 0, 0));
+        panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
+        window->ClearLayout(true);
+      }
+      QCoreApplication::processEvents();
+      const std::vector<TDevNo> sending =
+          group ? std::vector<TDevNo>{0, 1} : std::vector<TDevNo>{0};
+      const auto send = [&] {
+        for (TDevNo d : sending) {
+          ASSERT_TRUE(ui.SendBtn[d]->isEnabled());
+          ui.SendBtn[d]->click();
+          ASSERT_TRUE(panels.IsMachineBusy(d));
+        }
+      };
+      if (!c.sendMeanwhile) send();
+      const auto end = [&] {
+        for (TDevNo d : sending) sink.OnSendStop(panels.GetMachine(d)->cookie, RES_STATE_NORMAL);
+      };
+      // From the last member's panel: the group's discard reaches the first one too.
+      const TDevNo from = sending.back();
+      QLabel* image = ui.SendImg[from];
+      const int first = image->width() - 30;  // the first queued design sits at the right end
+      const int x = c.dragSent ? first : first - (image->height() - 16);
+      bool showedDrag = false;
+      Drag(image, QPoint(x, 40), Over(image, ui.TrashBtn, QPoint(10, 10)), [&] {
+        showedDrag = window->findChild<QLabel*>("QueuedDragImage") != nullptr;
+        // The machine asks for its design: the server's event sends the head.
+        if (c.sendMeanwhile)
+          for (TDevNo d : sending) sink.OnSendStart(panels.GetMachine(d)->cookie);
+        if (c.endMeanwhile) end();
+      });
+      EXPECT_EQ(showedDrag, !c.dragSent || c.sendMeanwhile);
+      for (TDevNo d : sending) EXPECT_TRUE(panels.IsMachineBusy(d) || c.endMeanwhile) << d;
+      EXPECT_FALSE(ui.TrashBtn->Active());
+      EXPECT_EQ(window->findChild<QLabel*>("QueuedDragImage"), nullptr);
+      if (!c.endMeanwhile) {
+        if (c.dragSent) {
+          for (TDevNo d : sending) EXPECT_EQ(panels.QueuedDesignCount(d), 2) << "nothing moves";
+        }
+        end();
+      }
+      for (TDevNo d : sending) {
+        std::vector<std::string> left;
+        for (int k = 0; k < panels.QueuedDesignCount(d); ++k) {
+          const std::string& file = panels.GetMachine(d)->queue.GetItem(k)->FileName;
+          left.push_back(std::filesystem::path(file).filename().string());
+        }
+        EXPECT_EQ(left, c.left) << "machine " << d;
+      }
+    }
+  }
+}
+
+// ---- Thumbnails ----
+
+class ThumbnailDrags : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 14; ++i)
+      WriteFlower(world_.Work() / ("bloom" + std::to_string(10 + i) + ".10o"), 4 + i, 150 + 10 * i);
+    window_ = world_.StartWindow();
+    const TFPelloraUi& ui = window_->Ui();
+    ui.PageControl->setCurrentWidget(ui.TabStitch);
+    ui.MainPageControl->setCurrentWidget(&window_->Layout());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Browser().SlotsDrawing() == 0; }, 20000));
+  }
+  // Drags the thumbnail of slot 1 onto the layout window; the name of the file it showed.
+  QString DragSecondThumbnail(const std::function<void()>& meanwhile) {
+    TDesignBrowser& browser = window_->Browser();
+    const QString pressed = browser.FileList().at(browser.ImgContainer().GetTopRow() * 2 + 1);
+    QLabel* image = window_->Ui().Img[1];
+    QWidget* panel = window_->Layout().DrawPanel();
+    Drag(image, QPoint(50, 50), Over(image, panel, panel->rect().center()), meanwhile);
+    return pressed;
+  }
+  std::string LayoutDesign() const {
+    return window_->Layout().FileNameEdit()->text().toStdString();
+  }
+  static std::string BaseName(const QString& file) {
+    return QFileInfo(file).completeBaseName().toStdString();
+  }
+
+  PelloraWorld world_;
+  std::unique_ptr<TFPellora> window_;
+};
+
+TEST_F(ThumbnailDrags, AWheelNotchDuringTheDragAddsTheFilePressed) {
+  TDesignBrowser& browser = window_->Browser();
+  const QString pressed = DragSecondThumbnail([&] {
+    QWidget* container = window_->Ui().PanelContainer;
+    const QPointF at(container->width() / 2, container->height() / 2);
+    QWheelEvent notch(at, container->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::LeftButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(container, &notch);
+    EXPECT_EQ(browser.ImgContainer().GetTopRow(), 1) << "the page turned a row";
+  });
+  EXPECT_EQ(LayoutDesign(), BaseName(pressed));
+  EXPECT_EQ(window_->Layout().DesignCount(), 1);
+  EXPECT_EQ(browser.SelectedThumb(), browser.FileList().indexOf(pressed));
+}
+
+TEST_F(ThumbnailDrags, AFileWrittenIntoTheFolderDuringTheDragAddsTheFilePressed) {
+  TDesignBrowser& browser = window_->Browser();
+  const QString pressed = DragSecondThumbnail([&] {
+    WriteFlower(world_.Work() / "aster.10o", 5, 220);  // lists before the file pressed
+    browser.WatchFolderNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.FileList().contains("aster.10o"); }, 5000));
+    QCoreApplication::processEvents();
+  });
+  ASSERT_NE(browser.FileList().at(1), pressed) << "the slot shows another file by the release";
+  EXPECT_EQ(LayoutDesign(), BaseName(pressed));
+  EXPECT_EQ(window_->Layout().DesignCount(), 1);
+  EXPECT_EQ(browser.SelectedThumb(), browser.FileList().indexOf(pressed));
+  EXPECT_FALSE(SaveScreenshot(*window_, "drags_thumbnail_after_folder_change").isEmpty());
+}
+
+// ---- The layout window ----
+
+// The running program's hand-over wiring, as the program's main sets it up.
+struct HandOvers {
+  explicit HandOvers(TFPellora& window) {
+    QObject::connect(&deferral, &THandOverDeferral::activateReady, &window,
+                     &TFPellora::ActivateForHandOver);
+    QObject::connect(&deferral, &THandOverDeferral::paramFileReady, &window,
+                     &TFPellora::ReadParamFile);
+  }
+  THandOverDeferral deferral;
+};
+
+class LayoutDrags : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFlower(world_.Work() / "tulip.10o", 8, 250);
+    WriteFlower(world_.Work() / "heart.10o", 12, 180);
+    world_.SerialMachines(1);
+    window_ = world_.StartWindow();
+    const TFPelloraUi& ui = window_->Ui();
+    ui.PageControl->setCurrentWidget(ui.TabSend);
+    ui.MainPageControl->setCurrentWidget(&window_->Layout());
+    world_.fake.FireStatus(window_->Panels().GetMachine(0)->cookie, SEW_IDLE);
+    ASSERT_TRUE(window_->AddDesignToLayout(
+        QString::fromStdString((world_.Work() / "tulip.10o").string()), 0, 0));
+    QTest::qWait(20);
+  }
+  // Drags the tulip from the middle of the layout to `target`.
+  void DragTulip(QWidget* target, const std::function<void()>& meanwhile) {
+    QWidget* panel = window_->Layout().DrawPanel();
+    Drag(panel, panel->rect().center(), Over(panel, target, target->rect().center()), meanwhile);
+  }
+  void HandOver(const std::string& argument) {
+    ASSERT_TRUE(TParamFile::Write(world_.Home() / "param.txt", {argument}));
+  }
+  std::vector<std::string> QueuedTitles() {
+    std::vector<std::string> titles;
+    const TMachineRecord* record = window_->Panels().GetMachine(0);
+    for (int k = 0; k < record->queue.GetCount(); ++k)
+      titles.push_back(record->queue.GetItem(k)->Title);
+    return titles;
+  }
+  std::string Heart() const { return (world_.Work() / "heart.10o").string(); }
+
+  PelloraWorld world_;
+  std::unique_ptr<TFPellora> window_;
+};
+
+// A hand-over in the middle of a drag waits for the release: the tulip dragged is queued, and
+// the heart handed over opens (and is queued as its argument asks) afterwards.
+TEST_F(LayoutDrags, AHandOverDuringTheDragWaitsAndTheDesignDraggedIsDropped) {
+  HandOvers handOvers(*window_);
+  DragTulip(window_->Ui().SendImg[0], [&] {
+    HandOver(Heart() + "/1");
+    handOvers.deferral.Activate();
+    handOvers.deferral.ParamFile();
+    QTest::qWait(5 * THandOverDeferral::kRetryMs);
+    EXPECT_EQ(handOvers.deferral.WaitingCount(), 2u);
+    EXPECT_EQ(window_->Layout().FileNameEdit()->text(), "tulip");
+  });
+  EXPECT_EQ(QueuedTitles(), std::vector<std::string>{"tulip"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handOvers.deferral.WaitingCount() == 0; }, 5000));
+  EXPECT_EQ(window_->Layout().FileNameEdit()->text(), "heart");
+  EXPECT_EQ(window_->Layout().DesignCount(), 1);
+  EXPECT_EQ(QueuedTitles(), (std::vector<std::string>{"tulip", "heart"}));
+}
+
+// Should the designs change under a drag all the same, the drag drops nothing: neither the design
+// now selected on a machine nor in the trash.
+TEST_F(LayoutDrags, ADragWhoseDesignsChangedDropsNothing) {
+  const struct {
+    const char* what;
+    bool toTrash;
+  } cases[] = {{"onto a machine", false}, {"onto the trash", true}};
+  for (const auto& c : cases) {
+    QWidget* target =
+        c.toTrash ? static_cast<QWidget*>(window_->Ui().TrashBtn) : window_->Ui().SendImg[0];
+    window_->ClearLayout(true);
+    ASSERT_TRUE(window_->AddDesignToLayout(
+        QString::fromStdString((world_.Work() / "tulip.10o").string()), 0, 0));
+    DragTulip(target, [&] {
+      HandOver(Heart());
+      window_->ActivateForHandOver();
+      window_->ReadParamFile();
+    });
+    EXPECT_TRUE(QueuedTitles().empty()) << c.what;
+    EXPECT_EQ(window_->Layout().DesignCount(), 1) << c.what;
+    EXPECT_EQ(window_->Layout().FileNameEdit()->text(), "heart") << c.what;
+    EXPECT_FALSE(window_->Ui().TrashBtn->Active()) << c.what;
+  }
+}
+
+}  // namespace
