@@ -28,6 +28,8 @@ class THandOverDeferral : public QObject {
 
   // True when no modal widget is active and no event loop runs inside the program's own.
   static bool ProgramIsFree();
+  // True when a request that arrived now would wait.
+  bool Holds() const { return !ProgramIsFree(); }
   std::size_t WaitingCount() const { return waiting_.size(); }
 
  signals:
