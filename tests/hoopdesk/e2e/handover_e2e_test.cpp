@@ -1,7 +1,9 @@
 // The real hoopdesk on a virtual X server, handing over and closing: two second starts ten
 // seconds apart while the running program sits in a modal dialog are both opened once it closes,
-// nothing deleted unread; a second start that cannot write its file says why and ends with its
-// own exit code; SIGTERM and SIGHUP save what "Exit" saves.
+// nothing deleted unread; eight starts during a dialog each end at once and are all queued; a
+// hand-over left by an earlier run is set aside with a notice; a second start that cannot write
+// its file says why and ends with its own exit code; SIGTERM and SIGHUP save what "Exit" saves,
+// also when the temporary folder cannot be written.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -328,6 +330,26 @@ class HandOverEndToEndSignals : public HandOverEndToEnd {
     return TSaved{ReadText(rpc::SettingsFilePath().toStdString()), ReadText(home / "SysColor.dat")};
   }
 };
+
+// A temporary folder that nothing can be written into (a file stands at its name): the close
+// still saves the run's settings into their own folder.
+TEST_F(HandOverEndToEndSignals, ATemporaryFolderThatCannotBeWrittenLosesNoSettings) {
+  const std::filesystem::path blocked = world.root() / "not-a-folder";
+  std::ofstream(blocked) << "x";
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", blocked.c_str(), 1);
+  std::string why;
+  const auto ended = RunAndEnd([&] { ::kill(running, SIGTERM); }, &why);
+  if (before)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(ended) << why;
+  EXPECT_NE(ended->settings.find("PanelWidth="), std::string::npos) << ended->settings;
+  EXPECT_NE(ended->settings.find("CurrentDir="), std::string::npos) << ended->settings;
+  EXPECT_NE(ended->colours.find("[SysColor]"), std::string::npos) << ended->colours;
+}
 
 TEST_F(HandOverEndToEndSignals, TermAndHangUpSaveWhatExitSaves) {
   std::string why;

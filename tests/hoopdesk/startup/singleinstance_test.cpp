@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -338,6 +339,8 @@ TEST(SingleInstance, EightStartsDuringADialogAllArriveEachWithinASecond) {
     const auto took = StepTime(*probe);
     ASSERT_TRUE(took.has_value());
     EXPECT_LT(*took, std::chrono::seconds(1)) << "a start waited for a take that could not come";
+    std::printf("hand-over step of a start during the dialog: %lld ms\n",
+                static_cast<long long>(took->count()));
   }
   EXPECT_EQ(program.activations, 1) << "one activation, ahead of the one file";
   EXPECT_EQ(program.files, 8);
