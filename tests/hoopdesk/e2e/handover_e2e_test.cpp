@@ -250,7 +250,11 @@ TEST_F(HandOverEndToEnd, AHandOverLeftByAnEarlierRunIsSetAsideWithANotice) {
 
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(FinishChild(Spawn({HOOPDESK_PATH, fresh.string() + "/1"}, errors), 30s), kHandedOver);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "the start waited for the old file";
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, 4s) << "the start waited for the old file";
+  std::printf(
+      "first hand-over of the run: %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(param); }, 10s));
   EXPECT_EQ(ReceivedDesigns(one.machine, 2), std::vector<int>{900})
       << "the new design alone is queued";

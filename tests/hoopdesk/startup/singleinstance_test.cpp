@@ -397,6 +397,8 @@ TEST_P(LeftOverHandOver, IsSetAsideByTheFirstStartAndNeverMerged) {
   const auto took = StepTime(*second);
   ASSERT_TRUE(took.has_value());
   EXPECT_LT(*took, std::chrono::seconds(1));
+  std::printf("hand-over step of the next run's first hand-over: %lld ms\n",
+              static_cast<long long>(took->count()));
   EXPECT_EQ(program.activations, 1);
   EXPECT_THAT(program.opened, testing::ElementsAre("/new.dst/1"));
 }
