@@ -13,6 +13,7 @@
 
 #include "hoopdesk/settings/settingchecks.h"
 #include "hoopdesk/settings/settings.h"
+#include "platform/keptlines.h"
 
 namespace {
 
@@ -27,26 +28,6 @@ bool MayHoldSavedValue(const QByteArray& line) {
                                         "RotSpeed",   "ExpireDays", "ExpireFiles", "Port"};
   return std::any_of(kNames.begin(), kNames.end(),
                      [&](const QByteArray& name) { return line.contains(name); });
-}
-
-// The text's lines, split at every line break QSettings knows.
-QByteArrayList Lines(QByteArray text) { return text.replace('\r', '\n').split('\n'); }
-
-// Every line of `before` that holds no saved value is in `after`, in its order. Only a quote or
-// a backslash before a line break lets a value run over several lines; with them the lines of a
-// value are not known here, and the values are left to the check that they read back.
-bool KeepsOtherLines(const QByteArray& before, const QByteArray& after) {
-  if (before.contains('"') || before.contains("\\\n") || before.contains("\\\r")) return true;
-  const QByteArrayList now = Lines(after);
-  auto next = now.begin();
-  for (const QByteArray& line : Lines(before)) {
-    // A removed value takes its line break along, which splits into an empty line here.
-    if (line.isEmpty() || MayHoldSavedValue(line)) continue;
-    next = std::find(next, now.end(), line);
-    if (next == now.end()) return false;
-    ++next;
-  }
-  return true;
 }
 
 }  // namespace
@@ -95,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool written = SaveSettings(input, designDir, inPlace);
   const QByteArray after = FileBytes(input);
   if (!written && after != before) std::abort();
-  if (written && !KeepsOtherLines(before, after)) std::abort();
+  if (written && !fuzz::KeepsOtherLines(before, after, MayHoldSavedValue)) std::abort();
   if (written) {
     TSettings again;
     QString againDir;

@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
   TFPellora window(std::move(options));
 
   THandOverDeferral handOvers;
+  // A second start that finds an unread file asks whether it can still be taken now.
+  instance.SetHeldCheck([&handOvers] { return handOvers.Holds(); });
   QObject::connect(&instance, &TSingleInstance::activateRequested, &handOvers,
                    &THandOverDeferral::Activate);
   QObject::connect(&instance, &TSingleInstance::paramFileRequested, &handOvers,
@@ -112,6 +114,11 @@ int main(int argc, char** argv) {
   app.CloseOnException(&window);
 
   window.show();
+  // Over the window, so that the operator sees them; the window goes on meanwhile.
+  for (const std::string& notice : start.notices) {
+    std::fprintf(stderr, "hoopdesk: %s\n", notice.c_str());
+    platform::ShowNotice(platform::MessageBoxKind::Warning, notice);
+  }
   app.exec();
   return app.Failed() ? TGuardedApplication::kExitException : kExitRun;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "pelsrvapi/pelservice_tlb.h"
+#include "platform/settingsstore.h"
 
 namespace rpc {
 
@@ -32,21 +33,25 @@ QString Quoted(const QString& path) {
   return '"' + q + '"';
 }
 
+// Changes the registration's value through the store the desktop program writes its settings
+// with, so every other line of the file stays as it was. An empty text removes it.
+bool WriteRegistration(const QString& text) {
+  platform::SettingsStore store(SettingsFilePath());
+  if (!store.OpenKey()) return false;
+  if (text.isEmpty())
+    store.DeleteValue(ClassKey());
+  else
+    store.WriteValue(ClassKey(), text);
+  return store.CloseKey();
+}
+
 }  // namespace
 
 bool RegisterServer(const std::string& programPath) {
-  QSettings s = Store();
-  s.setValue(ClassKey(), Quoted(QString::fromStdString(programPath)) + " /Automation");
-  s.sync();
-  return s.status() == QSettings::NoError;
+  return WriteRegistration(Quoted(QString::fromStdString(programPath)) + " /Automation");
 }
 
-bool UnregisterServer() {
-  QSettings s = Store();
-  s.remove(QString("Classes/%1").arg(kPelSrvProgId));
-  s.sync();
-  return s.status() == QSettings::NoError;
-}
+bool UnregisterServer() { return WriteRegistration({}); }
 
 std::optional<std::string> RegisteredCommandLine() {
   QSettings s = Store();

@@ -2,7 +2,12 @@
 // per user, ending when it should, and surviving clients that die.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "nullsink.h"
 #include "pelsrv/server/service.h"
@@ -150,6 +155,56 @@ TEST(PelService, UnregisteredClassCannotBeStarted) {
   EXPECT_FALSE(rpc::RegisteredCommandLine().has_value());
   std::unique_ptr<rpc::PelSrvClient> client;
   EXPECT_EQ(rpc::PelSrvClient::Create(&client, 2s), REGDB_E_CLASSNOTREG);
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The registration writes through the desktop program's store: every other line of the file
+// stays where it was (a comment, a line that does not parse, a value nobody knows, the desktop's
+// settings), and the exit code says whether the registration was written.
+TEST(PelService, RegistrationKeepsEveryOtherLineAndSaysWhetherItRegistered) {
+  ServerWorld world;
+  const std::filesystem::path store = rpc::SettingsFilePath().toStdString();
+  std::filesystem::create_directories(store.parent_path());
+  const std::string kept =
+      "; set up by hand\n[General]\nCurrentDir=/home/op/designs\nthis line is damaged\n"
+      "Unknown=7\n[Broken\nPanelWidth=300\n";
+  std::ofstream(store, std::ios::binary) << kept;
+
+  for (const std::vector<std::string>& start :
+       {std::vector<std::string>{"/RegServer"}, std::vector<std::string>{"-UNREGSERVER"},
+        std::vector<std::string>{"-regserver"}}) {
+    SCOPED_TRACE(start.front());
+    const pid_t pid = world.Start(start);
+    EXPECT_EQ(world.WaitExit(pid), 0);
+    const std::string text = ReadText(store);
+    EXPECT_EQ(text.substr(0, kept.size()), kept);
+    EXPECT_EQ(rpc::RegisteredCommandLine().has_value(), start.front() != "-UNREGSERVER") << text;
+  }
+  EXPECT_NE(rpc::RegisteredCommandLine()->find(" /Automation"), std::string::npos);
+
+  // A start by hand registers again the same way.
+  std::filesystem::remove(store);
+  std::ofstream(store, std::ios::binary) << kept;
+  const pid_t byHand = world.Start({});
+  auto client = world.Attach();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(ReadText(store).substr(0, kept.size()), kept);
+  EXPECT_TRUE(rpc::RegisteredCommandLine().has_value());
+  EXPECT_EQ(client->Exit(), S_OK);
+  EXPECT_EQ(world.WaitExit(byHand), 0);
+
+  // A store that cannot be written: a file stands where its folder should be.
+  const std::filesystem::path blocked = world.root() / "blocked";
+  std::ofstream(blocked) << "x";
+  ::setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+  const pid_t refused = world.Start({"/RegServer"});
+  EXPECT_EQ(world.WaitExit(refused), 1);
+  EXPECT_NE(world.Stderr(5).find("Failed to register PelService."), std::string::npos)
+      << world.Stderr(5);
 }
 
 TEST(PelService, APublicationLeftByAKilledServerDoesNotBlockTheNext) {

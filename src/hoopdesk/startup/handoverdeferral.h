@@ -32,6 +32,8 @@ class THandOverDeferral : public QObject {
   static bool ProgramIsFree();
   // A mouse button went down in the program and has not come up yet.
   bool MouseHeld() const { return held_ != Qt::NoButton; }
+  // True when a request that arrived now would wait.
+  bool Holds() const { return !ProgramIsFree() || MouseHeld(); }
   std::size_t WaitingCount() const { return waiting_.size(); }
 
  protected:

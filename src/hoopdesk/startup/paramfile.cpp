@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/datafolder.h"
 #include "platform/fileutil.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t kCountField = 4;
 constexpr std::uint8_t kLineEnd = 0x0A;
 constexpr char kHexDigits[] = "0123456789abcdef";
+// Names tried for a file set aside within one second.
+constexpr int kMaxSetAsideNames = 100;
 
 // The count field read as a decimal number: blanks skipped, reading stops at the first
 // non-digit or at the end of the field.
@@ -141,4 +144,21 @@ std::filesystem::path TParamFile::PrivateName(const std::filesystem::path& path,
 
 bool TParamFile::PutBack(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+std::optional<std::filesystem::path> TParamFile::SetAside(const std::filesystem::path& from,
+                                                          const std::filesystem::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  if (::localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path.string() + ".left-" + stamp;
+  for (int n = 1; n <= kMaxSetAsideNames; ++n) {
+    std::filesystem::path aside = n == 1 ? base : base + "-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno != EEXIST) break;
+  }
+  platform::SetLastError(errno);
+  return std::nullopt;
 }

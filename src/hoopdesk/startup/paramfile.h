@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,4 +58,10 @@ class TParamFile {
                                            std::string_view purpose);
   // Renames `from` back to `to` unless something is at `to` already. False when it cannot.
   static bool PutBack(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Moves `from`, a hand-over file that nobody will take, beside the file at `path` under a name
+  // of its own that says when ("param.txt.left-20240131-142500", with "-2" and up when that is
+  // taken), so that no later hand-over reads it. The new name, or none when it cannot be moved
+  // (the reason is in the last-error slot).
+  static std::optional<std::filesystem::path> SetAside(const std::filesystem::path& from,
+                                                       const std::filesystem::path& path);
 };

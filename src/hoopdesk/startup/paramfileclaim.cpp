@@ -49,24 +49,35 @@ void TParamFileClaim::GiveBack() {
   claimed_.clear();
 }
 
-bool TParamFileClaim::Merge(const std::vector<std::string>& args, std::string* error) {
+TParamFileClaim::TMerge TParamFileClaim::Merge(const std::vector<std::string>& args,
+                                               std::string* error) {
   const auto data = platform::ReadFileBytes(claimed_, TParamFile::kMaxFileSize);
   if (!data) {
     *error = Reason("cannot read the unread", path_, platform::GetLastError());
-    return false;
+    return TMerge::Unreadable;
   }
   std::vector<std::string> merged = TParamFile::Decode(*data);
   merged.insert(merged.end(), args.begin(), args.end());
   if (merged.size() > TParamFile::kMaxArguments) {
     *error = "the unread " + path_.string() + " has no room for " + std::to_string(args.size()) +
              " more arguments";
-    return false;
+    return TMerge::Failed;
   }
   if (!TParamFile::Write(path_, merged)) {
     *error = Reason("cannot write", path_, platform::GetLastError());
-    return false;
+    return TMerge::Failed;
   }
   platform::RemoveFile(claimed_);
   claimed_.clear();
-  return true;
+  return TMerge::Merged;
+}
+
+std::optional<std::filesystem::path> TParamFileClaim::SetAside(std::string* error) {
+  std::optional<std::filesystem::path> aside = TParamFile::SetAside(claimed_, path_);
+  if (!aside) {
+    *error = Reason("cannot set aside the unread", path_, platform::GetLastError());
+    return std::nullopt;
+  }
+  claimed_.clear();
+  return aside;
 }

@@ -25,10 +25,18 @@ class TParamFileClaim {
   // A claim that was not merged gives the file back unchanged.
   ~TParamFileClaim();
 
+  enum class TMerge {
+    Merged,      // the file is back holding its own arguments followed by args
+    Unreadable,  // the file cannot be read (too large, no regular file): nothing in it can open
+    Failed,      // it cannot be written back with them
+  };
   // Puts the file back holding its own arguments followed by args, written to a temporary name
-  // and renamed into place. False, with *error, when that cannot be done: the file then goes
-  // back as it was when the claim ends.
-  bool Merge(const std::vector<std::string>& args, std::string* error);
+  // and renamed into place. Otherwise *error says why, and the file goes back as it was when the
+  // claim ends (unless it is set aside).
+  TMerge Merge(const std::vector<std::string>& args, std::string* error);
+  // Moves the claimed file aside for good (TParamFile::SetAside): the name it now has, or none
+  // with *error when it cannot be moved; it then goes back when the claim ends.
+  std::optional<std::filesystem::path> SetAside(std::string* error);
 
  private:
   TParamFileClaim(std::filesystem::path path, std::filesystem::path claimed);

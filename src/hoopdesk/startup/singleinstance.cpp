@@ -25,6 +25,16 @@ constexpr int kWriteWaitMs = 5000;
 constexpr qsizetype kMaxRequestLine = 64;
 constexpr const char kActivate[] = "activate";
 constexpr const char kParamFile[] = "paramfile";
+// A second start's question whether the running program can take an unread file now, and the
+// answers.
+constexpr const char kState[] = "state";
+constexpr const char kHeld[] = "held";
+constexpr const char kFree[] = "free";
+// How often a second start that waits for a file to be taken asks again.
+constexpr std::chrono::milliseconds kAskEvery{100};
+// What a notice quotes of a left-over hand-over.
+constexpr std::size_t kNoticeArguments = 5;
+constexpr std::size_t kNoticeArgumentLength = 160;
 
 // An exclusive lock on a file, held until destruction (the kernel drops it when the process
 // dies, so a crashed start never blocks the next one).
@@ -60,6 +70,26 @@ bool SendRequest(QLocalSocket& socket, const char* request) {
   return socket.waitForBytesWritten(kWriteWaitMs) || socket.bytesToWrite() == 0;
 }
 
+// What the operator is told of a hand-over file that an earlier run left unread, now at `aside`.
+std::string LeftOverNotice(const std::filesystem::path& aside) {
+  std::string text = "Designs handed to Hoopdesk in an earlier run were never opened";
+  const auto data = platform::ReadFileBytes(aside, TParamFile::kMaxFileSize);
+  if (!data) {
+    text += " (the hand-over file cannot be read: " +
+            platform::SystemErrorText(platform::GetLastError()) + ")";
+  } else {
+    const std::vector<std::string> args = TParamFile::Decode(*data);
+    for (std::size_t i = 0; i < args.size() && i < kNoticeArguments; ++i) {
+      std::string arg = args[i];
+      if (arg.size() > kNoticeArgumentLength) arg = arg.substr(0, kNoticeArgumentLength) + "...";
+      text += (i == 0 ? ":\n" : ",\n") + arg;
+    }
+    if (args.size() > kNoticeArguments)
+      text += ",\nand " + std::to_string(args.size() - kNoticeArguments) + " more";
+  }
+  return text + ".\nThey are not opened now. The hand-over is kept in " + aside.string() + ".";
+}
+
 }  // namespace
 
 TSingleInstance::TPaths TSingleInstance::DefaultPaths() {
@@ -80,6 +110,8 @@ TSingleInstance::TSingleInstance(TPaths paths, QObject* parent)
 TSingleInstance::~TSingleInstance() = default;
 
 bool TSingleInstance::IsListening() const { return server_ && server_->isListening(); }
+
+void TSingleInstance::SetHeldCheck(std::function<bool()> held) { held_ = std::move(held); }
 
 TSingleInstance::TStartResult TSingleInstance::Start(const std::vector<std::string>& args) {
   TStartResult result;
@@ -106,8 +138,27 @@ TSingleInstance::TStartResult TSingleInstance::Start(const std::vector<std::stri
     HandOver(socket, args, result);
     return result;
   }
+  // Under the lock no second start is at work, and no program runs to take the file.
+  SetAsideLeftOver(result);
   Listen(result);
   return result;
+}
+
+void TSingleInstance::SetAsideLeftOver(TStartResult& result) const {
+  if (!platform::FileExists(paths_.paramFile)) return;
+  if (const auto aside = TParamFile::SetAside(paths_.paramFile, paths_.paramFile)) {
+    result.notices.push_back(LeftOverNotice(*aside));
+    return;
+  }
+  const std::string reason = platform::SystemErrorText(platform::GetLastError());
+  if (platform::RemoveFile(paths_.paramFile)) {
+    result.warnings.push_back("deleted " + paths_.paramFile.string() +
+                              ", left unread by an earlier run (it cannot be set aside: " + reason +
+                              ")");
+    return;
+  }
+  result.warnings.push_back("cannot set aside " + paths_.paramFile.string() +
+                            ", left unread by an earlier run: " + reason);
 }
 
 void TSingleInstance::HandOver(QLocalSocket& socket, const std::vector<std::string>& args,
@@ -124,8 +175,8 @@ void TSingleInstance::HandOver(QLocalSocket& socket, const std::vector<std::stri
   }
 
   result.role = TRole::HandOverFailed;
-  // A file still here belongs to an earlier start that the running program has not served yet
-  // (it may be inside a dialog): give it time to be taken, then add to it.
+  // A file still here belongs to an earlier start that the running program has not served yet:
+  // give it time to be taken while the program can take it, then add to it.
   WaitUntilTaken(socket);
   const bool added = AddToUnread(absolute, result);
   if (!result.failure.empty()) return;
@@ -158,18 +209,43 @@ bool TSingleInstance::AddToUnread(const std::vector<std::string>& args,
     result.failure = error;
     return false;
   }
-  if (!claim->Merge(args, &error)) {
-    result.failure = error;
+  switch (claim->Merge(args, &error)) {
+    case TParamFileClaim::TMerge::Merged:
+      return true;
+    case TParamFileClaim::TMerge::Failed:
+      result.failure = error;
+      return false;
+    case TParamFileClaim::TMerge::Unreadable:
+      break;
+  }
+  // Nothing in it can be opened (the running program drops such a file unread as well): set it
+  // aside, so that it stops no hand-over, and hand over a file of this start's own.
+  std::string asideError;
+  const std::optional<std::filesystem::path> aside = claim->SetAside(&asideError);
+  if (!aside) {
+    result.failure = error + "; " + asideError;
     return false;
   }
-  return true;
+  result.warnings.push_back(error + "; it is set aside as " + aside->string());
+  return false;
 }
 
 void TSingleInstance::WaitUntilTaken(QLocalSocket& socket) const {
   const auto end = std::chrono::steady_clock::now() + kTakeWait;
-  while (platform::FileExists(paths_.paramFile) && socket.state() == QLocalSocket::ConnectedState &&
-         std::chrono::steady_clock::now() < end)
+  auto nextAsk = std::chrono::steady_clock::now();
+  while (platform::FileExists(paths_.paramFile) && socket.state() == QLocalSocket::ConnectedState) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return;
+    if (now >= nextAsk) {
+      SendRequest(socket, kState);
+      nextAsk = now + kAskEvery;
+    }
     socket.waitForReadyRead(5);
+    while (socket.canReadLine())
+      if (socket.readLine(kMaxRequestLine + 1).trimmed() == kHeld) return;
+    // An answer that never ends is none of ours: stop asking, wait out the time.
+    if (socket.bytesAvailable() > kMaxRequestLine) nextAsk = end;
+  }
 }
 
 bool TSingleInstance::Listen(TStartResult& result) {
@@ -193,8 +269,17 @@ void TSingleInstance::Accept() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
       std::vector<QByteArray> requests;
-      while (socket->canReadLine())
-        requests.push_back(socket->readLine(kMaxRequestLine + 1).trimmed());
+      while (socket->canReadLine()) {
+        QByteArray line = socket->readLine(kMaxRequestLine + 1).trimmed();
+        // Answered at once, also from inside a dialog: the asking start waits for it.
+        if (line == kState) {
+          socket->write(held_ && held_() ? kHeld : kFree);
+          socket->write("\n");
+          socket->flush();
+        } else {
+          requests.push_back(std::move(line));
+        }
+      }
       // A line that never ends is no request of ours.
       if (socket->bytesAvailable() > kMaxRequestLine) socket->abort();
       // The socket is not touched after this: whoever takes a request may run an event loop,

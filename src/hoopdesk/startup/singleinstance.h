@@ -4,15 +4,24 @@
 // so two first starts cannot both listen and two second starts never write at once; the
 // running program never waits for it.
 //
-// A hand-over is never lost: a second start that finds "param.txt" not yet taken waits, bounded,
-// for the running program to take it, and when it is still there adds its own arguments to it
-// (TParamFileClaim) and sends only "paramfile": the earlier start's "activate" is queued ahead of
-// the file already, and a second one after it would clear the layout the file is opened into.
+// A hand-over is never lost: a second start that finds "param.txt" not yet taken adds its own
+// arguments to it (TParamFileClaim) and sends only "paramfile": the earlier start's "activate" is
+// queued ahead of the file already, and a second one after it would clear the layout the file is
+// opened into. It first waits, bounded, for the file to be taken, but only while the running
+// program can take it: it asks ("state"), and a program that holds its hand-overs back (a dialog
+// is open) answers "held", upon which the start adds to the file at once.
+//
+// Only a running program takes "param.txt", so a file that is there when a start finds none
+// running was left by an earlier run (a hand-over into a dialog, then the end of the session).
+// That start sets it aside under a name of its own and tells the operator which designs it
+// named: opened now, a design handed over long ago would be queued on a machine that may start
+// it at once, and merged into the next hand-over it would come along with that one.
 #pragma once
 
 #include <QObject>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +43,7 @@ class TSingleInstance : public QObject {
     TRole role = TRole::Running;
     std::vector<std::string> warnings;  // what did not go as it should, whatever the role
     std::string failure;                // HandOverFailed: why the arguments did not reach it
+    std::vector<std::string> notices;   // Running: what to tell the operator once the window shows
   };
 
   struct TPaths {
@@ -43,7 +53,7 @@ class TSingleInstance : public QObject {
   };
 
   // How long a start waits for the lock, and a second start for an unread file to be taken
-  // before it adds to it.
+  // by a program that can take it before it adds to it.
   static constexpr std::chrono::milliseconds kLockWait{30000};
   static constexpr std::chrono::milliseconds kTakeWait{5000};
 
@@ -60,6 +70,10 @@ class TSingleInstance : public QObject {
 
   bool IsListening() const;
 
+  // The running program's answer to a second start that finds an unread file: true while it holds
+  // its hand-overs back and takes no file. Without one the program counts as free.
+  void SetHeldCheck(std::function<bool()> held);
+
  signals:
   // A second start asks the running program to come to the front (posted before its file).
   void activateRequested();
@@ -71,11 +85,15 @@ class TSingleInstance : public QObject {
   // Adds args to an unread "param.txt": true when they are in it. False with result.failure
   // set when they cannot be added, false alone when there is no unread file to add to.
   bool AddToUnread(const std::vector<std::string>& args, TStartResult& result) const;
-  // Waits, bounded, until the running program has taken "param.txt" or has gone.
+  // Waits, bounded, until the running program has taken "param.txt", has gone, or says that it
+  // holds its hand-overs back.
   void WaitUntilTaken(QLocalSocket& socket) const;
+  // First start: moves a "param.txt" of an earlier run aside, with a notice.
+  void SetAsideLeftOver(TStartResult& result) const;
   bool Listen(TStartResult& result);
   void Accept();
 
   TPaths paths_;
   std::unique_ptr<QLocalServer> server_;
+  std::function<bool()> held_;
 };

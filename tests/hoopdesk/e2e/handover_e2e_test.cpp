@@ -1,7 +1,9 @@
 // The real hoopdesk on a virtual X server, handing over and closing: two second starts ten
 // seconds apart while the running program sits in a modal dialog are both opened once it closes,
-// nothing deleted unread; a second start that cannot write its file says why and ends with its
-// own exit code; SIGTERM and SIGHUP save what "Exit" saves.
+// nothing deleted unread; eight starts during a dialog each end at once and are all queued; a
+// hand-over left by an earlier run is set aside with a notice; a second start that cannot write
+// its file says why and ends with its own exit code; SIGTERM and SIGHUP save what "Exit" saves,
+// also when the temporary folder cannot be written.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <QRect>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +90,7 @@ TEST_F(HandOverEndToEnd, TwoStartsDuringAModalDialogAreBothOpenedWhenItCloses) {
   ASSERT_TRUE(OpenSettingDialog("r", "Recent Files")) << "no Recent Files dialog";
 
   // The first start finds no unread file and ends at once; the second finds the first's file
-  // still unread, waits for it to be taken, then adds its own arguments to it.
+  // still unread and, the program holding its hand-overs back, adds its own arguments to it.
   const auto firstStarted = std::chrono::steady_clock::now();
   // Generous limits: a start under AddressSanitizer on a loaded machine takes seconds.
   EXPECT_EQ(FinishChild(Spawn({HOOPDESK_PATH, small.string() + "/1"}, errors), 30s), kHandedOver);
@@ -129,6 +132,134 @@ TEST_F(HandOverEndToEnd, TwoStartsDuringAModalDialogAreBothOpenedWhenItCloses) {
   }
   EXPECT_EQ(extents, (std::set<int>{300, 1500}));
 
+  ::kill(running, SIGTERM);
+  EXPECT_EQ(FinishChild(running, 20s), 0);
+  server.reset();
+}
+
+// One normal simulated machine on TCP loopback, announced by discovery as SIM-1: machine 1.
+struct TOneMachine {
+  sim::TSimTcpMachine machine{TTwoMachines::TcpConfig(), {std::chrono::milliseconds(1000)}};
+  std::unique_ptr<sim::TSimSlpAgent> agent = AnnounceMachines(
+      {sim::MachineUrl("127.0.0.1", machine.Port(), "SIM-1", "02:00:00:00:00:01")});
+};
+
+// The machine asks for a design `count` times, each time until one begins (the program takes a
+// hand-over's file before it has queued the designs in it) and then until it was received
+// whole and its transfer ended; the outer radius of each design received, in order. Fewer when
+// no more came.
+std::vector<int> ReceivedDesigns(sim::TSimTcpMachine& machine, int count) {
+  std::vector<int> radii;
+  std::string last;
+  const auto begun = [&](sim::TSimMachine& m) { return m.Header().fileName != last; };
+  for (int i = 0; i < count; ++i) {
+    bool began = false;
+    for (int offer = 0; offer < 6 && !began; ++offer) {
+      machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
+      began = machine.WaitFor(begun, 2s);
+    }
+    // Received whole, and the server has ended the transfer: an offer before that would meet a
+    // machine the server still sends to.
+    if (!began || !machine.WaitFor(
+                      [](sim::TSimMachine& m) {
+                        return m.TransferComplete() && m.HeldName() == m.Header().fileName;
+                      },
+                      15s))
+      break;
+    last = machine.Get<std::string>([](sim::TSimMachine& m) { return m.Header().fileName; });
+    radii.push_back(machine.Get<int>([](sim::TSimMachine& m) { return m.Header().right; }));
+  }
+  return radii;
+}
+
+// Eight second starts while the running program shows a dialog: the first writes the hand-over
+// file, each of the others adds to it without waiting for a take that cannot come while the
+// dialog is open (the old wait was 5 s a start). Once the dialog closes, every design is queued
+// on its machine, in the order of the starts.
+TEST_F(HandOverEndToEnd, EightStartsDuringADialogAllArriveWithoutWaiting) {
+  TOneMachine one;
+  ASSERT_TRUE(one.agent->Ok());
+  std::vector<std::filesystem::path> designs;
+  for (int i = 0; i < 8; ++i) {
+    designs.push_back(world.root() / ("star" + std::to_string(i) + ".10o"));
+    ASSERT_TRUE(WriteDesign(designs.back(), 300 + 50 * i));
+  }
+  ASSERT_TRUE(StartRunning());
+  std::unique_ptr<rpc::PelSrvClient> server = world.Attach(15s);
+  ASSERT_NE(server, nullptr) << "hoopdesk did not start PelService";
+  ASSERT_TRUE(MachinesConnected(*server, 1, 20s));
+  ASSERT_TRUE(OpenSettingDialog("r", "Recent Files")) << "no Recent Files dialog";
+
+  for (const std::filesystem::path& design : designs) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(FinishChild(Spawn({HOOPDESK_PATH, design.string() + "/1"}, errors), 30s),
+              kHandedOver);
+    const auto took = std::chrono::steady_clock::now() - started;
+    // The whole start of an AddressSanitizer program on a shared machine, not only its wait.
+    EXPECT_LT(took, 4s) << design << ": a start waited for the dialog";
+    std::printf("second start of %s: %lld ms\n", design.filename().c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  }
+  EXPECT_TRUE(WindowShown("Recent Files"));
+  const auto unread = UnreadArguments(param);
+  ASSERT_TRUE(unread.has_value());
+  EXPECT_EQ(unread->size(), 8u) << "one file holds every start's design";
+
+  ASSERT_TRUE(TypeInto("Recent Files", {"Escape"}));
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(param); }, 10s));
+  EXPECT_EQ(ReceivedDesigns(one.machine, 9),
+            (std::vector<int>{300, 350, 400, 450, 500, 550, 600, 650}))
+      << "each design once, in the order of the starts";
+
+  ::kill(running, SIGTERM);
+  EXPECT_EQ(FinishChild(running, 20s), 0);
+  server.reset();
+}
+
+// A hand-over file that the last run never took (a hand-over into a dialog, then the session
+// ended): the next run sets it aside and says so over its window, and the next hand-over comes
+// at once and alone: its design is queued, the old one is not.
+TEST_F(HandOverEndToEnd, AHandOverLeftByAnEarlierRunIsSetAsideWithANotice) {
+  TOneMachine one;
+  ASSERT_TRUE(one.agent->Ok());
+  const std::filesystem::path old = world.root() / "old.10o";
+  const std::filesystem::path fresh = world.root() / "new.10o";
+  ASSERT_TRUE(WriteDesign(old, 300));
+  ASSERT_TRUE(WriteDesign(fresh, 900));
+  std::filesystem::create_directories(home);
+  ASSERT_TRUE(TParamFile::Write(param, {old.string() + "/1"}));
+
+  ASSERT_TRUE(StartRunning());
+  std::unique_ptr<rpc::PelSrvClient> server = world.Attach(15s);
+  ASSERT_NE(server, nullptr) << "hoopdesk did not start PelService";
+  ASSERT_TRUE(MachinesConnected(*server, 1, 20s));
+  EXPECT_TRUE(WaitUntil([&] { return WindowShown("Warning"); }, 15s)) << "no notice";
+  const std::string shots = PELLORA_SCREENSHOT_DIR;
+  std::filesystem::create_directories(shots);
+  Grab(shots + "/hoopdesk_handover_left_over_notice.png", errors);
+  EXPECT_FALSE(std::filesystem::exists(param));
+  std::vector<std::filesystem::path> asides;
+  for (const auto& entry : std::filesystem::directory_iterator(home))
+    if (entry.path().filename().string().rfind("param.txt.left-", 0) == 0)
+      asides.push_back(entry.path());
+  ASSERT_EQ(asides.size(), 1u);
+  EXPECT_EQ(UnreadArguments(asides[0]), (std::vector<std::string>{old.string() + "/1"}));
+  EXPECT_NE(ReadText(errors).find(old.string() + "/1"), std::string::npos)
+      << "the notice names the design";
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(FinishChild(Spawn({HOOPDESK_PATH, fresh.string() + "/1"}, errors), 30s), kHandedOver);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, 4s) << "the start waited for the old file";
+  std::printf(
+      "first hand-over of the run: %lld ms\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(param); }, 10s));
+  EXPECT_EQ(ReceivedDesigns(one.machine, 2), std::vector<int>{900})
+      << "the new design alone is queued";
+
+  EXPECT_TRUE(AnswerBox("Warning"));
   ::kill(running, SIGTERM);
   EXPECT_EQ(FinishChild(running, 20s), 0);
   server.reset();
@@ -203,6 +334,26 @@ class HandOverEndToEndSignals : public HandOverEndToEnd {
     return TSaved{ReadText(rpc::SettingsFilePath().toStdString()), ReadText(home / "SysColor.dat")};
   }
 };
+
+// A temporary folder that nothing can be written into (a file stands at its name): the close
+// still saves the run's settings into their own folder.
+TEST_F(HandOverEndToEndSignals, ATemporaryFolderThatCannotBeWrittenLosesNoSettings) {
+  const std::filesystem::path blocked = world.root() / "not-a-folder";
+  std::ofstream(blocked) << "x";
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", blocked.c_str(), 1);
+  std::string why;
+  const auto ended = RunAndEnd([&] { ::kill(running, SIGTERM); }, &why);
+  if (before)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(ended) << why;
+  EXPECT_NE(ended->settings.find("PanelWidth="), std::string::npos) << ended->settings;
+  EXPECT_NE(ended->settings.find("CurrentDir="), std::string::npos) << ended->settings;
+  EXPECT_NE(ended->colours.find("[SysColor]"), std::string::npos) << ended->colours;
+}
 
 TEST_F(HandOverEndToEndSignals, TermAndHangUpSaveWhatExitSaves) {
   std::string why;

@@ -1,10 +1,20 @@
 #include "hoopdesk/settings/settings.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "storefile.h"
 
@@ -241,6 +251,107 @@ TEST(Settings, ADamagedStoreKeepsEveryLineAndValueItDoesNotChange) {
     EXPECT_EQ(reloaded.PanelWidth, c.panelWidth);
   }
 }
+
+// A temporary folder the close's save cannot write into: the probe program is started with
+// TMPDIR set to it. Exit code 77 of the command means the folder could not be made here.
+struct TemporaryFolderCase {
+  const char* name;
+  // The command that runs the probe with `args` (store, design folder) under that TMPDIR.
+  std::vector<std::string> (*command)(const std::filesystem::path& scratch,
+                                      const std::vector<std::string>& args);
+};
+
+std::vector<std::string> WithTmpDir(const std::filesystem::path& tmp,
+                                    const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"/usr/bin/env", "TMPDIR=" + tmp.string(),
+                                      SAVESETTINGS_PROBE_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+// A tmpfs of 16 KiB, filled to the last byte, mounted in a mount namespace of the probe's own
+// (a user namespace lets this run without privileges where the system allows them).
+std::vector<std::string> OnAFullSmallTmpfs(const std::filesystem::path& scratch,
+                                           const std::vector<std::string>& args) {
+  const std::filesystem::path tmp = scratch / "tmpfs";
+  std::filesystem::create_directories(tmp);
+  const char* script =
+      "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 77\n"
+      "head -c 1048576 /dev/zero > \"$1/fill\" 2>/dev/null\n"
+      "if printf x > \"$1/more\" 2>/dev/null; then echo 'the tmpfs is not full' >&2; exit 78; fi\n"
+      "shift\n"
+      "TMPDIR=\"$0\" exec \"$@\"\n";
+  std::vector<std::string> command = {
+      "/usr/bin/unshare",     "-rm", "/bin/sh", "-c", script, tmp.string(), tmp.string(),
+      SAVESETTINGS_PROBE_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+const TemporaryFolderCase kTemporaryFolders[] = {
+    {"FullSmallTmpfs", OnAFullSmallTmpfs},
+    {"MissingFolder",
+     [](const std::filesystem::path& scratch, const std::vector<std::string>& args) {
+       return WithTmpDir(scratch / "gone", args);
+     }},
+    {"AFileInsteadOfAFolder",
+     [](const std::filesystem::path& scratch, const std::vector<std::string>& args) {
+       std::ofstream(scratch / "file") << "x";
+       return WithTmpDir(scratch / "file", args);
+     }},
+};
+
+// The exit code of the command, its standard error in errFile; -1 when it could not run.
+int RunCommand(const std::vector<std::string>& command, const std::string& errFile) {
+  std::vector<std::string> all = command;
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class SettingsWhateverTheTemporaryFolder : public testing::TestWithParam<TemporaryFolderCase> {};
+
+// The close writes nothing into the temporary folder: the settings are saved as long as their own
+// folder can be written, and the lines already in the store stay.
+TEST_P(SettingsWhateverTheTemporaryFolder, AreSaved) {
+  StoreFile store;
+  store.WriteBytes("; by hand\n[General]\nRotSpeed=500\nPanelWidth=280\n");
+  const std::filesystem::path scratch =
+      std::filesystem::path(QFileInfo(store.Path()).absolutePath().toStdString()).parent_path();
+  const std::string errFile = (scratch / "probe.err").string();
+  if (GetParam().command == OnAFullSmallTmpfs && !std::filesystem::exists("/usr/bin/unshare"))
+    GTEST_SKIP() << "needs unshare to mount a tmpfs";
+  const int code =
+      RunCommand(GetParam().command(scratch, {store.Path().toStdString(), "/home/op/d"}), errFile);
+  std::ifstream err(errFile);
+  const std::string said{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+  if (code == 77) GTEST_SKIP() << "cannot mount a tmpfs here: " << said;
+  ASSERT_EQ(code, 0) << said;
+
+  QString dir;
+  const TSettings saved = Loaded(store, &dir);
+  EXPECT_EQ(dir, "/home/op/d");
+  EXPECT_EQ(saved.RotSpeed, 730);
+  EXPECT_EQ(saved.BaudRate, 38400);
+  EXPECT_EQ(saved.Ports[0], 3);
+  EXPECT_EQ(saved.PanelWidth, 280);
+  EXPECT_TRUE(store.Bytes().startsWith("; by hand\n[General]\nRotSpeed=730\nPanelWidth=280\n"))
+      << store.Bytes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsWhateverTheTemporaryFolder,
+                         testing::ValuesIn(kTemporaryFolders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, AStoreThatCannotBeWrittenLosesTheRunQuietly) {
   StoreFile store;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,11 +58,12 @@ TEST_P(ClaimAndTake, NoArgumentIsLost) {
         break;
       case Step::Merge:
         ASSERT_TRUE(claim);
-        EXPECT_TRUE(claim->Merge({"/later.dst"}, &error)) << error;
+        EXPECT_EQ(claim->Merge({"/later.dst"}, &error), TParamFileClaim::TMerge::Merged) << error;
         break;
       case Step::MergeTooMany:
         ASSERT_TRUE(claim);
-        EXPECT_FALSE(claim->Merge(TArgs(TParamFile::kMaxArguments, "/x"), &error));
+        EXPECT_EQ(claim->Merge(TArgs(TParamFile::kMaxArguments, "/x"), &error),
+                  TParamFileClaim::TMerge::Failed);
         EXPECT_NE(error.find("no room"), std::string::npos) << error;
         break;
       case Step::Drop:
@@ -98,5 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
         InterleavingCase{
             "DroppedUnmerged", {Step::Claim, Step::Drop, Step::Take}, true, {{"/earlier.dst"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot be read holds nothing to open: the claim moves it aside for good, under a
+// name of its own each time, and nothing is left at the file's name.
+TEST(ParamFileClaim, AFileThatCannotBeReadIsSetAsideWhole) {
+  TScratchFolder scratch;
+  const std::filesystem::path path = scratch.path() / "param.txt";
+  std::vector<std::filesystem::path> asides;
+  for (int round = 0; round < 2; ++round) {
+    std::ofstream(path) << "9";
+    std::filesystem::resize_file(path, TParamFile::kMaxFileSize + 1);
+    std::string error;
+    std::optional<TParamFileClaim> claim = TParamFileClaim::Claim(path, &error);
+    ASSERT_TRUE(claim) << error;
+    EXPECT_EQ(claim->Merge({"/later.dst"}, &error), TParamFileClaim::TMerge::Unreadable);
+    EXPECT_EQ(error, "cannot read the unread " + path.string() + ": File too large");
+    const std::optional<std::filesystem::path> aside = claim->SetAside(&error);
+    ASSERT_TRUE(aside) << error;
+    claim.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(*aside), TParamFile::kMaxFileSize + 1);
+    EXPECT_EQ(aside->filename().string().rfind("param.txt.left-", 0), 0u) << *aside;
+    asides.push_back(*aside);
+  }
+  EXPECT_NE(asides[0], asides[1]);
+}
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "hoopdesk/startup/argumentfile.h"
@@ -40,6 +42,11 @@ class RunningProgram {
         },
         Qt::QueuedConnection);
   }
+  // As inside a dialog: the program holds its hand-overs back and says so.
+  void Hold(bool held) {
+    held_ = held;
+    instance_.SetHeldCheck([this] { return held_; });
+  }
   const TSingleInstance::TPaths& paths() const { return paths_; }
   TSingleInstance& instance() { return instance_; }
 
@@ -50,7 +57,19 @@ class RunningProgram {
  private:
   TSingleInstance::TPaths paths_;
   TSingleInstance instance_;
+  bool held_ = false;
 };
+
+// How long the probe's single-instance step took, as it reports it; none when it did not say.
+std::optional<std::chrono::milliseconds> StepTime(QProcess& probe) {
+  const QByteArray out = probe.readAllStandardOutput();
+  const qsizetype at = out.indexOf("took ");
+  if (at < 0) return std::nullopt;
+  bool ok = false;
+  const long long ms = out.mid(at + 5, out.indexOf(' ', at + 5) - at - 5).toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return std::chrono::milliseconds(ms);
+}
 
 // Starts the probe program in folder with args; the caller pumps events until it ends.
 std::unique_ptr<QProcess> StartProbe(const std::filesystem::path& folder, const QStringList& args) {
@@ -206,10 +225,11 @@ TEST(SingleInstance, ArgumentWithALineFeedIsHandedOverWhole) {
               testing::ElementsAre(world.root().string() + "/two\nlines.10o/2", "/abs/a\n\nb.dst"));
 }
 
-// The running program takes nothing (it is inside a dialog): the first start's file waits, and
-// the second start, once its wait for the take has run out, adds its own arguments to that file
-// instead of replacing it. It sends no "activate": the first start's is ahead of the file, and
-// one behind it would clear the layout that the file's designs are opened into.
+// The running program says it is free but takes nothing (the start that wrote the file may have
+// died before it asked for the read): the second start, once its wait for the take has run out,
+// adds its own arguments to that file instead of replacing it. It sends no "activate": the first
+// start's is ahead of the file, and one behind it would clear the layout that the file's designs
+// are opened into.
 TEST(SingleInstance, StartsWhileNothingIsTakenAddToOneFile) {
   ServerWorld world;
   RunningProgram program;
@@ -293,6 +313,133 @@ TEST(SingleInstance, UnreadFileOfABusyProgramIsNotReplaced) {
   ASSERT_TRUE(PumpUntilFinished({probe.get()}));
   EXPECT_EQ(probe->exitCode(), 1);
   EXPECT_THAT(program.opened, testing::ElementsAre("/earlier.dst", "/later.dst"));
+}
+
+// Eight starts while the running program holds its hand-overs back (a dialog is open), all at
+// once: the first writes the file, every other adds to it without waiting for a take that cannot
+// come, each within a second. Once the dialog closes the one file opens every start's design.
+TEST(SingleInstance, EightStartsDuringADialogAllArriveEachWithinASecond) {
+  ServerWorld world;
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), TRole::Running);
+  program.Hold(true);
+
+  std::vector<std::unique_ptr<QProcess>> probes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) {
+    const std::string arg = "/design" + std::to_string(i) + ".10o/" + std::to_string(1 + i % 2);
+    expected.push_back(arg);
+    probes.push_back(StartProbe(world.root(), {QString::fromStdString(arg)}));
+  }
+  std::vector<QProcess*> all;
+  for (const auto& probe : probes) all.push_back(probe.get());
+  ASSERT_TRUE(PumpUntilFinished(all));
+  for (const auto& probe : probes) {
+    EXPECT_EQ(probe->exitCode(), 1);
+    const auto took = StepTime(*probe);
+    ASSERT_TRUE(took.has_value());
+    EXPECT_LT(*took, std::chrono::seconds(1)) << "a start waited for a take that could not come";
+    std::printf("hand-over step of a start during the dialog: %lld ms\n",
+                static_cast<long long>(took->count()));
+  }
+  EXPECT_EQ(program.activations, 1) << "one activation, ahead of the one file";
+  EXPECT_EQ(program.files, 8);
+
+  // The dialog closes: the requests are given on, the first read opens everything.
+  program.Hold(false);
+  for (int i = 0; i < program.files; ++i)
+    TParamFile::Read(program.paths().paramFile,
+                     [&](const std::string& a) { program.opened.push_back(a); });
+  EXPECT_THAT(program.opened, testing::UnorderedElementsAreArray(expected));
+  EXPECT_FALSE(std::filesystem::exists(program.paths().paramFile));
+}
+
+struct LeftOverCase {
+  const char* name;
+  void (*leave)(const std::filesystem::path& paramFile);
+  const char* notice;  // what the notice says of it
+  friend void PrintTo(const LeftOverCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LeftOverHandOver : public testing::TestWithParam<LeftOverCase> {};
+
+// A "param.txt" that an earlier run never took (a hand-over into a dialog, then a logout): the
+// first start of the next run sets it aside whole and says what it held; the next hand-over is
+// neither slowed by it nor merged with it, and it is activated as its own.
+TEST_P(LeftOverHandOver, IsSetAsideByTheFirstStartAndNeverMerged) {
+  ServerWorld world;
+  const std::filesystem::path param = TSingleInstance::DefaultPaths().paramFile;
+  std::filesystem::create_directories(param.parent_path());
+  GetParam().leave(param);
+  const auto leftBytes = platform::ReadFileBytes(param, 64u << 20);
+  ASSERT_TRUE(leftBytes.has_value());
+
+  auto first = StartProbe(world.root(), {});
+  ASSERT_TRUE(PumpUntilFinished({first.get()}));
+  EXPECT_EQ(first->exitCode(), 3) << "no running program: the start runs itself";
+  const QByteArray said = first->readAllStandardOutput();
+  EXPECT_NE(said.indexOf(GetParam().notice), -1) << said.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(param));
+  std::vector<std::filesystem::path> asides;
+  for (const auto& entry : std::filesystem::directory_iterator(param.parent_path()))
+    if (entry.path().filename().string().rfind("param.txt.left-", 0) == 0)
+      asides.push_back(entry.path());
+  ASSERT_EQ(asides.size(), 1u);
+  EXPECT_EQ(platform::ReadFileBytes(asides[0], 64u << 20), leftBytes) << "kept whole";
+  EXPECT_NE(said.indexOf(QByteArray::fromStdString(asides[0].string())), -1) << "named";
+
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), TRole::Running);
+  program.Connect();
+  auto second = StartProbe(world.root(), {"/new.dst/1"});
+  ASSERT_TRUE(PumpUntilFinished({second.get()}));
+  EXPECT_EQ(second->exitCode(), 1);
+  const auto took = StepTime(*second);
+  ASSERT_TRUE(took.has_value());
+  EXPECT_LT(*took, std::chrono::seconds(1));
+  std::printf("hand-over step of the next run's first hand-over: %lld ms\n",
+              static_cast<long long>(took->count()));
+  EXPECT_EQ(program.activations, 1);
+  EXPECT_THAT(program.opened, testing::ElementsAre("/new.dst/1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftOverHandOver,
+    testing::Values(
+        LeftOverCase{"DesignsOfAHandOverIntoADialog",
+                     [](const std::filesystem::path& param) {
+                       ASSERT_TRUE(TParamFile::Write(param, {"/old/rose.10o/1", "/old/tulip.dst"}));
+                     },
+                     "never opened:\n/old/rose.10o/1,\n/old/tulip.dst.\nThey are not opened now."},
+        LeftOverCase{"TenMegabytesTooLargeToRead",
+                     [](const std::filesystem::path& param) {
+                       std::ofstream(param) << "1";
+                       std::filesystem::resize_file(param, 10u << 20);
+                     },
+                     "(the hand-over file cannot be read: File too large)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file too large to read that turns up while the program runs blocks no hand-over: the second
+// start sets it aside and hands over a file of its own.
+TEST(SingleInstance, AnUnreadableFileDuringTheRunIsSetAsideByTheNextStart) {
+  ServerWorld world;
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), TRole::Running);
+  std::ofstream(program.paths().paramFile) << "1";
+  std::filesystem::resize_file(program.paths().paramFile, 10u << 20);
+  program.Hold(true);  // nothing is taken until both starts have ended
+
+  for (const char* arg : {"/one.dst", "/two.dst"}) {
+    auto probe = StartProbe(world.root(), {arg});
+    ASSERT_TRUE(PumpUntilFinished({probe.get()}));
+    EXPECT_EQ(probe->exitCode(), 1) << arg;
+  }
+  program.Hold(false);
+  TParamFile::Read(program.paths().paramFile,
+                   [&](const std::string& a) { program.opened.push_back(a); });
+  EXPECT_THAT(program.opened, testing::ElementsAre("/one.dst", "/two.dst"));
+  EXPECT_EQ(program.activations, 1);
+  EXPECT_EQ(program.files, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "hoopdesk/settings/storetext.h"
+#include "platform/storetext.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using platform::ApplyStoreChanges;
+using platform::EncodeStoreKey;
+using platform::EncodeStoreValue;
+using platform::StoreChange;
 
 // What QSettings, the store's other reader, makes of a value written with EncodeStoreValue.
 QVariant ReadBack(const QString& value) {
@@ -48,6 +53,29 @@ TEST(EncodeStoreValue, EveryStringReadsBackAsItselfThroughQSettings) {
   }
 }
 
+// Every key with its value, as QSettings reads the text.
+QVariantMap Values(const QByteArray& text) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("store.ini"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(text);
+  file.close();
+  const QSettings store(path, QSettings::IniFormat);
+  QVariantMap values;
+  for (const QString& key : store.allKeys()) values.insert(key, store.value(key));
+  return values;
+}
+
+TEST(EncodeStoreKey, WritesKeysAsQSettingsDoes) {
+  EXPECT_EQ(EncodeStoreKey("CurrentDir"), "CurrentDir");
+  EXPECT_EQ(EncodeStoreKey("PelService.PelSrv/LocalServer"), "PelService.PelSrv\\LocalServer");
+  EXPECT_EQ(EncodeStoreKey("a b=c_d-e"), "a%20b%3Dc_d-e");
+  EXPECT_EQ(EncodeStoreKey(QString::fromUtf8("\xc3\xa9\xe6\x97\xa5")), "%E9%U65E5");
+  const QString key = QString::fromUtf8("a b/%c=\xc3\xa9\xe6\x97\xa5;[x]");
+  EXPECT_EQ(Values("[General]\n" + EncodeStoreKey(key) + "=1\n").keys(), QStringList{key});
+}
+
 TEST(EncodeStoreValue, WritesPlainTextPlainly) {
   EXPECT_EQ(EncodeStoreValue("/home/op/designs"), "/home/op/designs");
   EXPECT_EQ(EncodeStoreValue("-1"), "-1");
@@ -58,12 +86,12 @@ TEST(EncodeStoreValue, WritesPlainTextPlainly) {
 struct ChangeCase {
   const char* what;
   QByteArray before;
-  std::vector<TStoreChange> changes;
+  std::vector<StoreChange> changes;
   QByteArray after;
 };
 
-TStoreChange Set(const char* name, const char* value) { return {name, QByteArray(value)}; }
-TStoreChange Remove(const char* name) { return {name, std::nullopt}; }
+StoreChange Set(const char* name, const char* value) { return {name, QByteArray(value)}; }
+StoreChange Remove(const char* name) { return {name, std::nullopt}; }
 
 TEST(ApplyStoreChanges, ChangesOnlyTheLinesOfTheValuesItChanges) {
   const ChangeCase cases[] = {
@@ -140,9 +168,52 @@ TEST(ApplyStoreChanges, ChangesOnlyTheLinesOfTheValuesItChanges) {
        "[General]\nPanel%57idth=1\n",
        {Set("PanelWidth", "2")},
        "[General]\nPanel%57idth=2\n"},
+      {"a key of a section goes after the last value of its section",
+       "[General]\nA=1\n\n[Classes]\nX=1\n\n[Other]\nY=1\n",
+       {Set("Classes/PelService.PelSrv/LocalServer", "/p /Automation")},
+       "[General]\nA=1\n\n[Classes]\nX=1\nPelService.PelSrv\\LocalServer=/p /Automation\n\n"
+       "[Other]\nY=1\n"},
+      {"a key of a new section gets the section at the end",
+       "; by hand\n[General]\nA=1\n",
+       {Set("Classes/PelService.PelSrv/LocalServer", "/p /Automation")},
+       "; by hand\n[General]\nA=1\n\n[Classes]\nPelService.PelSrv\\LocalServer=/p /Automation\n"},
+      {"a key of a section changed in place beside a comment and a damaged line",
+       "[Classes]\n; note\nPelService.PelSrv\\LocalServer = /old /Automation ; was\n[Broken\n",
+       {Set("Classes/PelService.PelSrv/LocalServer", "/new /Automation")},
+       "[Classes]\n; note\nPelService.PelSrv\\LocalServer = /new /Automation ; was\n[Broken\n"},
+      {"of a key in two sections, the one QSettings reads last changes",
+       "[Classes\\PelService.PelSrv]\nLocalServer=c\n[Classes]\nPelService.PelSrv\\LocalServer=b\n",
+       {Set("Classes/PelService.PelSrv/LocalServer", "d")},
+       "[Classes\\PelService.PelSrv]\nLocalServer=d\n[Classes]\nPelService.PelSrv\\LocalServer="
+       "b\n"},
+      {"a key of a section removed",
+       "[Classes]\nPelService.PelSrv\\LocalServer=/p\nX=1\n",
+       {Remove("Classes/PelService.PelSrv/LocalServer")},
+       "[Classes]\nX=1\n"},
+      {"a key of the top level and one of a section in an empty store",
+       "",
+       {Set("Classes/X", "1"), Set("A", "2")},
+       "[Classes]\nX=1\n\n[General]\nA=2\n"},
+      {"new keys after a last line without a line break",
+       "[General]\nA=1",
+       {Set("B", "2"), Set("Classes/X", "1")},
+       "[General]\nA=1\nB=2\n\n[Classes]\nX=1\n"},
+      {"a group named General", "A=1\n", {Set("General/B", "2")}, "A=1\n\n[%General]\nB=2\n"},
   };
   for (const ChangeCase& c : cases) {
-    EXPECT_EQ(ApplyStoreChanges(c.before, c.changes), c.after) << c.what;
+    SCOPED_TRACE(c.what);
+    const QByteArray after = ApplyStoreChanges(c.before, c.changes);
+    EXPECT_EQ(after, c.after);
+    // QSettings reads the new text as the old one with the changes (the values here need no
+    // quotes or escapes).
+    QVariantMap expected = Values(c.before);
+    for (const StoreChange& change : c.changes) {
+      if (change.value)
+        expected.insert(change.key, QString::fromUtf8(*change.value));
+      else
+        expected.remove(change.key);
+    }
+    EXPECT_EQ(Values(after), expected);
   }
 }
 

@@ -1,10 +1,11 @@
-#include "hoopdesk/settings/storetext.h"
+#include "platform/storetext.h"
 
 #include <QStringView>
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
+namespace platform {
 namespace {
 
 constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
@@ -94,34 +95,62 @@ QString UnescapedKey(QByteArrayView raw) {
   return key;
 }
 
-// The store's lines that matter to top-level values.
-struct TTopLevel {
-  struct TValueLine {
-    QString name;
-    TLine line;
-  };
-  std::vector<TValueLine> values;           // in the order of the text
-  std::optional<qsizetype> firstHeaderEnd;  // end of the first "[General]" line
+// A section of the text: the prefix QSettings gives its keys ("" for the top level,
+// "Classes/" for "[Classes]") and where its header line ends (none for the lines before the
+// first header).
+struct TSection {
+  QString prefix;
+  std::optional<qsizetype> headerEnd;
 };
 
-TTopLevel ReadTopLevel(QByteArrayView text) {
-  TTopLevel top;
+struct TValueLine {
+  QString key;  // the whole key, its section's prefix included
+  std::size_t section;
+  TLine line;
+};
+
+// The store's sections and value lines, each in the order of the text.
+struct TStoreLines {
+  std::vector<TSection> sections;
+  std::vector<TValueLine> values;
+};
+
+// The key prefix of the section that the header's name opens.
+QString SectionPrefix(QByteArrayView name) {
+  const QByteArray lower = QByteArray(name.data(), name.size()).toLower();
+  if (lower == "general") return {};
+  // "[%General]" is how a group named "General" is written; it is taken as it stands.
+  if (lower == "%general") return QString::fromUtf8(name.sliced(1)) + u'/';
+  return UnescapedKey(name) + u'/';
+}
+
+TStoreLines ReadStoreLines(QByteArrayView text) {
+  TStoreLines store;
+  store.sections.push_back({});  // the lines before the first section
   qsizetype pos = text.startsWith(kUtf8Bom) ? kUtf8Bom.size() : 0;
-  bool inTopLevel = true;  // the lines before the first section
   TLine line;
   while (NextLine(text, pos, line)) {
     const QByteArrayView body = text.sliced(line.start, line.end - line.start);
     if (body.front() == '[') {
       const qsizetype close = body.indexOf(']');
       const QByteArrayView name = Trimmed(body.sliced(1, (close < 0 ? body.size() : close) - 1));
-      inTopLevel = name.size() == 7 && QByteArray(name.data(), name.size()).toLower() == "general";
-      if (inTopLevel && !top.firstHeaderEnd) top.firstHeaderEnd = line.end;
-    } else if (inTopLevel && line.equals >= 0) {
-      top.values.push_back(
-          {UnescapedKey(Trimmed(text.sliced(line.start, line.equals - line.start))), line});
+      store.sections.push_back({SectionPrefix(name), line.end});
+    } else if (line.equals >= 0) {
+      const QString key = UnescapedKey(Trimmed(text.sliced(line.start, line.equals - line.start)));
+      store.values.push_back({store.sections.back().prefix + key, store.sections.size() - 1, line});
     }
   }
-  return top;
+  return store;
+}
+
+// Of the lines of one key (indexes into store.values), the one whose value QSettings keeps: it
+// reads the sections in the order of their names, those of one name in the order of the text.
+std::size_t LineRead(const TStoreLines& store, const std::vector<std::size_t>& lines) {
+  return *std::max_element(lines.begin(), lines.end(), [&](std::size_t a, std::size_t b) {
+    const QString& first = store.sections[store.values[a].section].prefix;
+    const QString& second = store.sections[store.values[b].section].prefix;
+    return first != second ? first < second : a < b;
+  });
 }
 
 // Where the text's line that holds [start, end) begins (its leading blanks included) and ends
@@ -148,18 +177,36 @@ struct TSplice {
   QByteArray text;
 };
 
-// The last change of each name, in the order the names first appear.
-std::vector<TStoreChange> LastChanges(const std::vector<TStoreChange>& changes) {
-  std::vector<TStoreChange> last;
-  for (const TStoreChange& change : changes) {
+// The last change of each key, in the order the keys first appear.
+std::vector<StoreChange> LastChanges(const std::vector<StoreChange>& changes) {
+  std::vector<StoreChange> last;
+  for (const StoreChange& change : changes) {
     const auto same = std::find_if(last.begin(), last.end(),
-                                   [&](const TStoreChange& c) { return c.name == change.name; });
+                                   [&](const StoreChange& c) { return c.key == change.key; });
     if (same == last.end())
       last.push_back(change);
     else
       same->value = change.value;
   }
   return last;
+}
+
+// A new key's section: the prefix of the sections it may go into, and the line that holds it
+// there.
+struct TPlace {
+  QString prefix;
+  QByteArray header;  // the header of a section added for it
+  QByteArray line;    // without its line break
+};
+
+TPlace PlaceOf(const StoreChange& change) {
+  const qsizetype slash = change.key.indexOf(u'/');
+  if (slash < 0) return {{}, "[General]", EncodeStoreKey(change.key) + '=' + *change.value};
+  const QString group = change.key.left(slash);
+  QByteArray name = EncodeStoreKey(group);
+  if (name.toLower() == "general") name.prepend('%');
+  return {group + u'/', '[' + name + ']',
+          EncodeStoreKey(change.key.mid(slash + 1)) + '=' + *change.value};
 }
 
 }  // namespace
@@ -227,25 +274,44 @@ QByteArray EncodeStoreValue(const QString& value) {
   return out;
 }
 
-QByteArray ApplyStoreChanges(QByteArrayView text, const std::vector<TStoreChange>& changes) {
-  const TTopLevel top = ReadTopLevel(text);
+QByteArray EncodeStoreKey(const QString& key) {
+  QByteArray out;
+  for (const QChar c : key) {
+    const char16_t u = c.unicode();
+    if (u == u'/') {
+      out += '\\';
+    } else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_' || u == u'-' || u == u'.') {
+      out += static_cast<char>(u);
+    } else if (u <= 0xFF) {
+      out += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    } else {
+      out += "%U" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
+    }
+  }
+  return out;
+}
+
+QByteArray ApplyStoreChanges(QByteArrayView text, const std::vector<StoreChange>& changes) {
+  const TStoreLines store = ReadStoreLines(text);
   const QByteArray eol = LineBreakOf(text);
   std::vector<TSplice> splices;
-  std::vector<bool> removed(top.values.size(), false);
-  QByteArray added;
-  for (const TStoreChange& change : LastChanges(changes)) {
+  std::vector<bool> removed(store.values.size(), false);
+  // Keys new to the text, by the section they go into, in the order of the changes.
+  std::vector<std::pair<TPlace, QByteArray>> added;
+  for (const StoreChange& change : LastChanges(changes)) {
     std::vector<std::size_t> lines;
-    for (std::size_t i = 0; i < top.values.size(); ++i)
-      if (top.values[i].name == change.name) lines.push_back(i);
+    for (std::size_t i = 0; i < store.values.size(); ++i)
+      if (store.values[i].key == change.key) lines.push_back(i);
     if (!change.value) {
       for (const std::size_t i : lines) {
-        const TLine& line = top.values[i].line;
+        const TLine& line = store.values[i].line;
         splices.push_back({LineBegin(text, line.start), LineEnd(text, line.end), {}});
         removed[i] = true;
       }
     } else if (!lines.empty()) {
-      // The last line is the one QSettings reads; earlier ones stay as they are.
-      const TLine& line = top.values[lines.back()].line;
+      // Only the line QSettings reads changes; the others stay as they are.
+      const TLine& line = store.values[LineRead(store, lines)].line;
       // The blanks around the old value stay, so a comment after it keeps its place.
       qsizetype from = line.equals + 1;
       qsizetype to = line.end;
@@ -253,34 +319,53 @@ QByteArray ApplyStoreChanges(QByteArrayView text, const std::vector<TStoreChange
       while (from < to && IsBlank(text[from])) ++from;
       splices.push_back({from, to, *change.value});
     } else {
-      added += change.name.toUtf8() + '=' + *change.value + eol;
+      TPlace place = PlaceOf(change);
+      const auto same = std::find_if(added.begin(), added.end(),
+                                     [&](const auto& a) { return a.first.prefix == place.prefix; });
+      if (same == added.end())
+        added.emplace_back(place, place.line + eol);
+      else
+        same->second += place.line + eol;
     }
   }
 
-  if (!added.isEmpty()) {
-    // After the last top-level value that stays, else after the first "[General]" line, else in
-    // a "[General]" section of its own at the end.
+  // Whether the text's last line lacks its line break, which what is added after it brings.
+  bool open = !text.isEmpty() && !IsLineBreak(text.back());
+  std::vector<std::pair<TPlace, QByteArray>> sections;
+  for (auto& [place, lines] : added) {
+    // After the last value of its sections that stays, else after the first of their headers,
+    // else in a section of its own at the end.
     std::optional<qsizetype> at;
-    for (std::size_t i = top.values.size(); i-- > 0 && !at;)
-      if (!removed[i]) at = LineEnd(text, top.values[i].line.end);
-    if (!at && top.firstHeaderEnd) at = LineEnd(text, *top.firstHeaderEnd);
-    const bool broken = !text.isEmpty() && !IsLineBreak(text.back());
+    for (std::size_t i = store.values.size(); i-- > 0 && !at;)
+      if (!removed[i] && store.sections[store.values[i].section].prefix == place.prefix)
+        at = LineEnd(text, store.values[i].line.end);
+    for (std::size_t s = 0; s < store.sections.size() && !at; ++s)
+      if (store.sections[s].headerEnd && store.sections[s].prefix == place.prefix)
+        at = LineEnd(text, *store.sections[s].headerEnd);
     if (!at) {
-      QByteArray section = text.isEmpty() ? QByteArray() : (broken ? eol + eol : eol);
-      section += "[General]" + eol + added;
-      added = std::move(section);
-      at = text.size();
-    } else if (*at == text.size() && broken) {
-      added.prepend(eol);
+      sections.emplace_back(place, lines);
+      continue;
     }
-    splices.push_back({*at, *at, added});
+    if (*at == text.size() && open) {
+      lines.prepend(eol);
+      open = false;
+    }
+    splices.push_back({*at, *at, lines});
   }
+  QByteArray atEnd = open ? eol : QByteArray();
+  for (const auto& [place, lines] : sections) {
+    // A blank line before each new section, unless it is the first thing in the store.
+    if (!text.isEmpty() || !atEnd.isEmpty()) atEnd += eol;
+    atEnd += place.header + eol + lines;
+  }
+  if (!sections.empty()) splices.push_back({text.size(), text.size(), atEnd});
 
-  std::sort(splices.begin(), splices.end(), [](const TSplice& a, const TSplice& b) {
+  // Stable: what goes at the end of the text goes there in the order it was planned.
+  std::stable_sort(splices.begin(), splices.end(), [](const TSplice& a, const TSplice& b) {
     return std::pair(a.from, a.to) < std::pair(b.from, b.to);
   });
   QByteArray out;
-  out.reserve(text.size() + added.size());
+  out.reserve(text.size() + 256);
   qsizetype copied = 0;
   for (const TSplice& splice : splices) {
     if (splice.from < copied) continue;  // never: the lines of different values are apart
@@ -291,3 +376,5 @@ QByteArray ApplyStoreChanges(QByteArrayView text, const std::vector<TStoreChange
   out += text.sliced(copied);
   return out;
 }
+
+}  // namespace platform
