@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "shared/namecase.h"
+
 FolderListing ListFolder(const std::filesystem::path& folder) {
   FolderListing out;
   std::error_code ec;
@@ -33,6 +35,15 @@ std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// In the order of the names' case-folded forms, names that fold alike byte-wise.
+void SortByFoldedName(std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) keyed.emplace_back(FoldNameCase(name), std::move(name));
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
+}
+
 std::size_t Bytes(const std::vector<std::string>& names) {
   std::size_t bytes = 0;
   for (const std::string& n : names) bytes += sizeof n + n.size();
@@ -58,7 +69,7 @@ FolderNameCache::Lookup FolderNameCache::List(const std::filesystem::path& folde
   FolderListing listing = options_.lister(folder);
   keepable = keepable && listing.complete && Bytes(listing.names) <= options_.maxBytes;
   // Sorting pays only for a listing that is used again.
-  if (keepable) std::sort(listing.names.begin(), listing.names.end());
+  if (keepable) SortByFoldedName(listing.names);
   return {std::make_shared<const std::vector<std::string>>(std::move(listing.names)), keepable,
           false};
 }

@@ -52,9 +52,10 @@ class FolderNameCache {
   };
 
   struct Lookup {
-    Names names;          // never null; empty when the folder cannot be listed
-    bool sorted = false;  // byte-wise; a listing that is not kept is left as it was read
-    bool kept = false;    // from a listing an earlier call made, not from a new one
+    Names names;  // never null; empty when the folder cannot be listed
+    // By FoldNameCase, then byte-wise; a listing that is not kept is left as it was read.
+    bool sorted = false;
+    bool kept = false;  // from a listing an earlier call made, not from a new one
   };
 
   FolderNameCache();

@@ -59,7 +59,7 @@ TEST_F(FolderNames, ListsAnUnchangedFolderOnceAndAChangedOneAgain) {
   const FolderNameCache::Lookup first = cache.Get(folder);
   EXPECT_FALSE(first.kept);
   EXPECT_TRUE(first.sorted);
-  EXPECT_EQ(*first.names, (Names{"B.00O", "a.10o", "b.dst"}));
+  EXPECT_EQ(*first.names, (Names{"a.10o", "B.00O", "b.dst"})) << "by name, whatever its case";
   const FolderNameCache::Lookup second = cache.Get(folder);
   EXPECT_TRUE(second.kept);
   EXPECT_EQ(*second.names, *first.names);
@@ -72,10 +72,10 @@ TEST_F(FolderNames, ListsAnUnchangedFolderOnceAndAChangedOneAgain) {
   } const changes[] = {
       {"added",
        [](const fs::path& f) { std::ofstream{f / "c.dst"}; },
-       {"B.00O", "a.10o", "b.dst", "c.dst"}},
+       {"a.10o", "B.00O", "b.dst", "c.dst"}},
       {"renamed to other case",
        [](const fs::path& f) { fs::rename(f / "B.00O", f / "B.00o"); },
-       {"B.00o", "a.10o", "b.dst", "c.dst"}},
+       {"a.10o", "B.00o", "b.dst", "c.dst"}},
       {"removed", [](const fs::path& f) { fs::remove(f / "a.10o"); }, {"B.00o", "b.dst", "c.dst"}},
       {"subfolder added",
        [](const fs::path& f) { fs::create_directory(f / "sub"); },

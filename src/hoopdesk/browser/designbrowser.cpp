@@ -126,14 +126,22 @@ void TDesignBrowser::PageControlChange(bool stitchTabActive) {
 
 void TDesignBrowser::ScrollBarChange() {
   const auto start = TThumbnailProvider::TClock::now();
-  // Pictures of pages passed on the way (a dragged bar) are not drawn any more.
-  thumbnails_.DropQueued();
   const TThumbnailPage page(imgContainer_.GetTopRow(), static_cast<int>(fileList_.size()));
+  std::vector<TThumbnailKey> wanted;
+  for (int i = 0; i < TThumbnailPage::kSlots; ++i) {
+    slotKeys_[i].reset();
+    if (page.Shown(i))
+      slotKeys_[i] = thumbnails_.KeyFor(designDir_ + '/' + fileList_[page.FileIndex(i)],
+                                        TThumbnailPage::kImageSize);
+    if (slotKeys_[i]) wanted.push_back(*slotKeys_[i]);
+  }
+  // Pictures of pages passed on the way (a dragged bar) and of a folder left are not drawn any
+  // more; those of this page that are under way go on.
+  thumbnails_.Retain(wanted);
   std::vector<TThumbnailKey> waiting;
   for (int i = 0; i < TThumbnailPage::kSlots; ++i) {
     const bool shown = page.Shown(i);
-    slotKeys_[i].reset();
-    if (shown && DrawThumbnail(i, fileList_[page.FileIndex(i)], waiting)) {
+    if (shown && DrawThumbnail(i, waiting)) {
       w_.labels[i]->setText(TThumbnailPage::Caption(fileList_[page.FileIndex(i)]));
     } else {
       // The file went away since the list was made: no stale picture or caption stays.
@@ -166,12 +174,9 @@ void TDesignBrowser::ClearThumbnail(int slot) {
   w_.labels[slot]->clear();
 }
 
-bool TDesignBrowser::DrawThumbnail(int slot, const QString& name,
-                                   std::vector<TThumbnailKey>& waiting) {
-  const std::optional<TThumbnailKey> key =
-      thumbnails_.KeyFor(designDir_ + '/' + name, TThumbnailPage::kImageSize);
+bool TDesignBrowser::DrawThumbnail(int slot, std::vector<TThumbnailKey>& waiting) {
+  const std::optional<TThumbnailKey>& key = slotKeys_[slot];
   if (!key) return false;
-  slotKeys_[slot] = *key;
   if (const std::optional<TThumbnail> cached = thumbnails_.Cached(*key)) {
     PlaceThumbnail(slot, *cached);
     return true;
