@@ -3,14 +3,22 @@
 //
 // Exit codes:
 //   0  a normal run (also after SIGTERM, SIGHUP or SIGINT, which close the window like "Exit")
+//
+// Once the window has closed, no second start reaches this program: it waits until this one
+// has ended and runs as the program itself. Files handed over that the window never opened
+// (they came just before the close, or while a dialog was open) go to a new start of the
+// program that this one makes on its way out.
 //   1  a second start whose files reached the running program
 //   2  a second start whose files did not reach it; it says why on standard error and in a
 //      message box (it may have been started from a file manager, without a terminal)
+#include <spawn.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +32,8 @@
 #include "platform/datafolder.h"
 #include "platform/messages.h"
 #include "rpc/registration.h"
+
+extern char** environ;
 
 namespace {
 
@@ -54,6 +64,18 @@ void ShowBox(platform::MessageBoxKind kind, const std::string& caption, const st
   }
 }
 
+// A new start of this program with the arguments, passed on as the bytes they are; it runs
+// once this one has ended.
+void StartAgain(std::vector<std::string> args) {
+  std::string program = "hoopdesk";
+  std::vector<char*> argv = {program.data()};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
+    std::fprintf(stderr, "hoopdesk: the files handed over during the close were not opened\n");
+}
+
 void ReportHandOverFailure(const std::string& failure) {
   const std::string text = "The files were not handed to the running Hoopdesk: " + failure;
   std::fprintf(stderr, "hoopdesk: %s\n", text.c_str());
@@ -66,6 +88,8 @@ void ReportHandOverFailure(const std::string& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything can reach this program: a hand-over file older than this is not its own.
+  const auto started = std::filesystem::file_time_type::clock::now();
   QApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsRegistrationSwitch(args)) return kExitRun;
@@ -114,10 +138,15 @@ int main(int argc, char** argv) {
   QObject::connect(&termination, &TTerminationSignals::terminationRequested, &window,
                    [&window] { window.close(); });
   // The window's close ends the program, also when it came from inside a dialog's event loop.
+  QObject::connect(&window, &TFPellora::closed, &app, [&instance, &handOvers] {
+    instance.EndListening();
+    handOvers.disconnect();  // a closed window opens nothing
+  });
   QObject::connect(&window, &TFPellora::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
 
   window.show();
   app.exec();
+  if (const auto unopened = instance.TakeUnopened(started)) StartAgain(*unopened);
   return kExitRun;
 }

@@ -24,9 +24,11 @@ struct FolderNameCache::Slot {
 
   const dev_t device;
   const ino_t inode;
-  std::mutex mutex;  // held while the folder is listed, and guards the two below
-  Stamp stamp;       // the folder just before `names` was listed
-  Names names;       // null when nothing is kept
+  std::mutex mutex;      // held while the folder is listed, and guards the four below
+  Stamp stamp;           // the folder just before `names` was listed
+  Names names;           // null when nothing is kept
+  bool settled = false;  // `names` may be kept by the settle rule alone
+  bool watched = false;  // a caller watches the folder and reports its changes
 };
 
 namespace {
@@ -74,23 +76,58 @@ FolderNameCache::Lookup FolderNameCache::List(const std::filesystem::path& folde
           false};
 }
 
+std::optional<FolderNameCache::Stamp> FolderNameCache::StampOf(
+    const std::filesystem::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return Stamp{st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
 FolderNameCache::Lookup FolderNameCache::Fetch(const std::filesystem::path& folder, bool reuse) {
   // Read before the stat, so that the test for settled times errs towards not keeping.
   const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return List(folder, false);
-  const Stamp stamp{st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  const bool settled = now - std::max(stamp.modified, stamp.changed) >= options_.settle.count();
+  const std::optional<Stamp> stamp = StampOf(folder);
+  if (!stamp) return List(folder, false);
+  const bool settled = now - std::max(stamp->modified, stamp->changed) >= options_.settle.count();
 
-  const std::shared_ptr<Slot> slot = SlotFor(stamp);
+  const std::shared_ptr<Slot> slot = SlotFor(*stamp);
   std::lock_guard lock(slot->mutex);
-  if (reuse && slot->names && slot->stamp == stamp) return {slot->names, true, true};
-  Lookup fresh = List(folder, settled);
-  slot->stamp = stamp;
+  if (reuse && slot->names && slot->stamp == *stamp) return {slot->names, true, true};
+  Lookup fresh = List(folder, settled || slot->watched);
+  slot->stamp = *stamp;
   slot->names = fresh.sorted ? fresh.names : nullptr;
+  slot->settled = settled;
   return fresh;
+}
+
+void FolderNameCache::Put(const Stamp& before, std::vector<std::string> names) {
+  if (Bytes(names) > options_.maxBytes) return;
+  SortByFoldedName(names);
+  const std::shared_ptr<Slot> slot = SlotFor(before);
+  std::lock_guard lock(slot->mutex);
+  slot->watched = true;
+  slot->stamp = before;
+  slot->names = std::make_shared<const std::vector<std::string>>(std::move(names));
+  slot->settled = false;
+}
+
+void FolderNameCache::Changed(const std::filesystem::path& folder) {
+  const std::optional<Stamp> stamp = StampOf(folder);
+  if (!stamp) return;
+  const std::shared_ptr<Slot> slot = SlotFor(*stamp);
+  std::lock_guard lock(slot->mutex);
+  slot->names = nullptr;
+}
+
+void FolderNameCache::Unwatch(const std::filesystem::path& folder) {
+  const std::optional<Stamp> stamp = StampOf(folder);
+  if (!stamp) return;
+  const std::shared_ptr<Slot> slot = SlotFor(*stamp);
+  std::lock_guard lock(slot->mutex);
+  slot->watched = false;
+  if (!slot->settled) slot->names = nullptr;
 }
 
 std::shared_ptr<FolderNameCache::Slot> FolderNameCache::SlotFor(const Stamp& stamp) {

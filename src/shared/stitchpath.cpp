@@ -75,10 +75,14 @@ bool IsNativeDesignName(std::string_view name) {
   return name.size() > 4 && FileExtension(name) == ".10o";
 }
 
-std::string FindSiblingFile(std::string_view path, std::string_view ext) {
+FolderNameCache& ProgramFolderNames() {
   // Every design load in a folder asks, so the listings are shared by the whole program.
   static FolderNameCache folders;
-  return FindSiblingFile(path, ext, folders);
+  return folders;
+}
+
+std::string FindSiblingFile(std::string_view path, std::string_view ext) {
+  return FindSiblingFile(path, ext, ProgramFolderNames());
 }
 
 std::string FindSiblingFile(std::string_view path, std::string_view ext, FolderNameCache& folders) {

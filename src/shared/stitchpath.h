@@ -18,6 +18,9 @@ bool IsNativeDesignName(std::string_view name);
 
 class FolderNameCache;
 
+// The program's one cache of folder listings, which FindSiblingFile uses.
+FolderNameCache& ProgramFolderNames();
+
 // The file of the same base name with extension ext: the path ReplaceExtension gives when
 // that file exists, else an entry in the same folder whose name differs from it only in case,
 // as the file systems the designs come from see it ("ROSE.10O" finds "rose.00o"). Of several

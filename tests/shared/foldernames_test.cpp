@@ -164,3 +164,41 @@ TEST_F(FolderNames, ThreadsShareOneListingOfAFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder that changed moments ago, listed by a caller that watches it: every lookup until the
+// next change uses that one listing.
+TEST_F(FolderNames, AWatchedFolderIsListedOncePerChange) {
+  const fs::path folder = Folder("w", {"a.dst", "B.00O"});
+  FolderNameCache cache(Counted({}));  // the default settle: nothing is kept by time alone
+  const auto stamp = FolderNameCache::StampOf(folder);
+  ASSERT_TRUE(stamp.has_value());
+  cache.Put(*stamp, {"a.dst", "B.00O"});
+  for (int i = 0; i < 3; ++i) {
+    const FolderNameCache::Lookup kept = cache.Get(folder);
+    EXPECT_TRUE(kept.kept);
+    EXPECT_EQ(*kept.names, (Names{"a.dst", "B.00O"}));
+  }
+  EXPECT_EQ(Listings("w"), 0);
+
+  NextTick();
+  std::ofstream{folder / "c.dst"};
+  cache.Changed(folder);
+  EXPECT_EQ(*cache.Get(folder).names, (Names{"a.dst", "B.00O", "c.dst"}));
+  EXPECT_TRUE(cache.Get(folder).kept) << "listed after the change: kept while watched";
+  EXPECT_EQ(Listings("w"), 1);
+
+  // A change the caller has not reported yet still shows in the folder's times.
+  NextTick();
+  std::ofstream{folder / "d.dst"};
+  EXPECT_EQ(cache.Get(folder).names->size(), 4u);
+  EXPECT_EQ(Listings("w"), 2);
+
+  cache.Unwatch(folder);
+  EXPECT_FALSE(cache.Get(folder).kept) << "nobody vouches for a listing of a fresh folder";
+  EXPECT_FALSE(cache.Get(folder).kept);
+  EXPECT_EQ(Listings("w"), 4);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include "hoopdesk/controls/draglabel.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
+#include "shared/foldernames.h"
+#include "shared/stitchpath.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ TDesignBrowser::TDesignBrowser(TBrowserWidgets widgets, TColorInfo& systemPalett
   watchDelay_->setSingleShot(true);
   watchDelay_->setInterval(kWatchDelayMs);
   connect(watch_, &TFolderWatch::signalled, watchDelay_, qOverload<>(&QTimer::start));
+  // The listing of the folder is the program's, kept across the change's lookups only while the
+  // watch vouches for it.
+  connect(watch_, &TFolderWatch::changed, this,
+          [this] { ProgramFolderNames().Changed(QFile::encodeName(designDir_).toStdString()); });
   connect(watchDelay_, &QTimer::timeout, this, [this] { WatchFolderOnIdle(); });
   thumbnails_.onDrawn = [this](const TThumbnailKey& key, const TThumbnail& thumbnail) {
     ThumbnailDrawn(key, thumbnail);
@@ -66,6 +73,8 @@ void TDesignBrowser::ShellTreeViewChange() {
   QString dir = tree_->SelectedPath();
   if (dir.isEmpty()) dir = QDir::homePath();
   if (dir.size() > 1 && dir.endsWith('/')) dir.chop(1);
+  if (!designDir_.isEmpty())
+    ProgramFolderNames().Unwatch(QFile::encodeName(designDir_).toStdString());
   designDir_ = dir;
   w_.foldersBtn->setText(QFileInfo(dir).fileName());
   failures_->NewFolder();
@@ -84,7 +93,7 @@ void TDesignBrowser::FolderChanged() {
   // drawn; the list never shrinks the row below it.
   const qsizetype pageEnd =
       TThumbnailPage(imgContainer_.GetTopRow(), 0).FileIndex(0) + TThumbnailPage::kSlots;
-  fileList_ = ReadDesignFiles(designDir_, pageEnd, fileListRest_);
+  fileList_ = ReadDesignFiles(designDir_, pageEnd, fileListRest_, &ProgramFolderNames());
   PageControlChange(w_.panelPart->isVisible() || !w_.panelPart->window()->isVisible());
   WhilePageDraws();  // no page was drawn
 }

@@ -26,6 +26,14 @@ constexpr qsizetype kMaxRequestLine = 64;
 constexpr const char kActivate[] = "activate";
 constexpr const char kParamFile[] = "paramfile";
 
+bool SendRequest(QLocalSocket& socket, const char* request) {
+  socket.write(request);
+  socket.write("\n");
+  return socket.waitForBytesWritten(kWriteWaitMs) || socket.bytesToWrite() == 0;
+}
+
+}  // namespace
+
 // An exclusive lock on a file, held until destruction (the kernel drops it when the process
 // dies, so a crashed start never blocks the next one).
 class TStartLock {
@@ -54,14 +62,6 @@ class TStartLock {
   rpc::UniqueFd fd_;
 };
 
-bool SendRequest(QLocalSocket& socket, const char* request) {
-  socket.write(request);
-  socket.write("\n");
-  return socket.waitForBytesWritten(kWriteWaitMs) || socket.bytesToWrite() == 0;
-}
-
-}  // namespace
-
 TSingleInstance::TPaths TSingleInstance::DefaultPaths() {
   TPaths paths;
   const std::filesystem::path runtime = rpc::RuntimeFolder();
@@ -80,6 +80,27 @@ TSingleInstance::TSingleInstance(TPaths paths, QObject* parent)
 TSingleInstance::~TSingleInstance() = default;
 
 bool TSingleInstance::IsListening() const { return server_ && server_->isListening(); }
+
+void TSingleInstance::EndListening() {
+  if (!server_) return;
+  bool busy = false;
+  std::optional<TStartLock> lock = TStartLock::Take(paths_.lock, kEndWait, &busy);
+  // The socket file and every connection go with the server: a start that waits for this
+  // program to take an unread file stops waiting, adds to it and lets the lock go.
+  server_.reset();
+  if (!lock) lock = TStartLock::Take(paths_.lock, kEndWait, &busy);
+  if (lock) endLock_ = std::make_unique<TStartLock>(std::move(*lock));
+}
+
+std::optional<std::vector<std::string>> TSingleInstance::TakeUnopened(
+    std::filesystem::file_time_type since) const {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(paths_.paramFile, ec);
+  if (ec || written < since) return std::nullopt;
+  std::vector<std::string> args;
+  TParamFile::Read(paths_.paramFile, [&args](const std::string& arg) { args.push_back(arg); });
+  return args;
+}
 
 TSingleInstance::TStartResult TSingleInstance::Start(const std::vector<std::string>& args) {
   TStartResult result;
