@@ -28,21 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFar = 2'100'000'000;
-
-// A small star, far out along x: a jump there, the star, the end.
-void WriteFarDesign(const fs::path& path, int direction) {
-  std::vector<std::uint8_t> bytes(512, ' ');
-  bytes.reserve(512 + 3 * (kFar / 121 + 200));
-  for (int x = 0; x < kFar; x += 121) designmaker::DstRecord(bytes, 121 * direction, 0, 0x80);
-  for (int s = 0; s < 100; ++s)
-    designmaker::DstRecord(bytes, s % 2 == 0 ? 100 : -100, s % 4 < 2 ? 60 : -60, 0x00);
-  bytes.insert(bytes.end(), {0x00, 0x00, 0xF3});
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
 class Bench {
  public:
   Bench() {
@@ -54,8 +39,8 @@ class Bench {
     world_ = std::make_unique<PelloraWorld>();
     folder_ = world_->Home() / "Huge designs";
     fs::create_directories(folder_);
-    WriteFarDesign(folder_ / "east.dst", 1);
-    WriteFarDesign(folder_ / "west.dst", -1);
+    designmaker::WriteFarDst(folder_ / "east.dst", 1);
+    designmaker::WriteFarDst(folder_ / "west.dst", -1);
     for (int i = 0; i < 6; ++i)
       designmaker::WriteNative(folder_ / ("design" + std::to_string(i) + ".10o"),
                                designmaker::MakeDesign(i, 10000, 700, "d", i));

@@ -7,11 +7,19 @@
 //   2  a second start whose files did not reach it; it says why on standard error and in a
 //      message box (it may have been started from a file manager, without a terminal)
 //   3  a run that an exception ended; a box showed it and the settings of the run were saved
+//
+// Once the window has closed, no second start reaches this program: it waits until this one
+// has ended and runs as the program itself. Files handed over that the window never opened
+// (they came just before the close, or while a dialog was open) go to a new start of the
+// program that this one makes on its way out.
+#include <spawn.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +35,8 @@
 #include "platform/datafolder.h"
 #include "platform/messages.h"
 #include "rpc/registration.h"
+
+extern char** environ;
 
 namespace {
 
@@ -46,6 +56,18 @@ void ShowBox(platform::MessageBoxKind kind, const std::string& caption, const st
   }
 }
 
+// A new start of this program with the arguments, passed on as the bytes they are; it runs
+// once this one has ended.
+void StartAgain(std::vector<std::string> args) {
+  std::string program = "hoopdesk";
+  std::vector<char*> argv = {program.data()};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
+    std::fprintf(stderr, "hoopdesk: the files handed over during the close were not opened\n");
+}
+
 void ReportHandOverFailure(const std::string& failure) {
   const std::string text = "The files were not handed to the running Hoopdesk: " + failure;
   std::fprintf(stderr, "hoopdesk: %s\n", text.c_str());
@@ -58,6 +80,8 @@ void ReportHandOverFailure(const std::string& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything can reach this program: a hand-over file older than this is not its own.
+  const auto started = std::filesystem::file_time_type::clock::now();
   TGuardedApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsRegistrationSwitch(args)) return kExitRun;
@@ -108,6 +132,10 @@ int main(int argc, char** argv) {
   QObject::connect(&termination, &TTerminationSignals::terminationRequested, &window,
                    [&window] { window.close(); });
   // The window's close ends the program, also when it came from inside a dialog's event loop.
+  QObject::connect(&window, &TFPellora::closed, &app, [&instance, &handOvers] {
+    instance.EndListening();
+    handOvers.disconnect();  // a closed window opens nothing
+  });
   QObject::connect(&window, &TFPellora::closed, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
 
@@ -120,5 +148,6 @@ int main(int argc, char** argv) {
     platform::ShowNotice(platform::MessageBoxKind::Warning, notice);
   }
   app.exec();
+  if (const auto unopened = instance.TakeUnopened(started)) StartAgain(*unopened);
   return app.Failed() ? TGuardedApplication::kExitException : kExitRun;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 
 namespace platform {
 class Bitmap;
@@ -18,4 +19,6 @@ struct TDrawParam {
   std::uint8_t DrawAll = 0;            // draw every record, ignoring the range
   // Seed of the line shades; the current time when empty. Fixed seeds repeat a drawing.
   std::optional<std::uint32_t> Seed;
+  // Asked to stop, the drawing ends early and leaves what it drew so far.
+  std::stop_token Stop;
 };

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "shared/namecase.h"
+
 FolderListing ListFolder(const std::filesystem::path& folder) {
   FolderListing out;
   std::error_code ec;
@@ -22,15 +24,26 @@ struct FolderNameCache::Slot {
 
   const dev_t device;
   const ino_t inode;
-  std::mutex mutex;  // held while the folder is listed, and guards the two below
-  Stamp stamp;       // the folder just before `names` was listed
-  Names names;       // null when nothing is kept
+  std::mutex mutex;      // held while the folder is listed, and guards the four below
+  Stamp stamp;           // the folder just before `names` was listed
+  Names names;           // null when nothing is kept
+  bool settled = false;  // `names` may be kept by the settle rule alone
+  bool watched = false;  // a caller watches the folder and reports its changes
 };
 
 namespace {
 
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// In the order of the names' case-folded forms, names that fold alike byte-wise.
+void SortByFoldedName(std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) keyed.emplace_back(FoldNameCase(name), std::move(name));
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 std::size_t Bytes(const std::vector<std::string>& names) {
@@ -58,9 +71,16 @@ FolderNameCache::Lookup FolderNameCache::List(const std::filesystem::path& folde
   FolderListing listing = options_.lister(folder);
   keepable = keepable && listing.complete && Bytes(listing.names) <= options_.maxBytes;
   // Sorting pays only for a listing that is used again.
-  if (keepable) std::sort(listing.names.begin(), listing.names.end());
+  if (keepable) SortByFoldedName(listing.names);
   return {std::make_shared<const std::vector<std::string>>(std::move(listing.names)), keepable,
           false};
+}
+
+std::optional<FolderNameCache::Stamp> FolderNameCache::StampOf(
+    const std::filesystem::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return Stamp{st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
 FolderNameCache::Lookup FolderNameCache::Fetch(const std::filesystem::path& folder, bool reuse) {
@@ -68,18 +88,46 @@ FolderNameCache::Lookup FolderNameCache::Fetch(const std::filesystem::path& fold
   const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return List(folder, false);
-  const Stamp stamp{st.st_dev, st.st_ino, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  const bool settled = now - std::max(stamp.modified, stamp.changed) >= options_.settle.count();
+  const std::optional<Stamp> stamp = StampOf(folder);
+  if (!stamp) return List(folder, false);
+  const bool settled = now - std::max(stamp->modified, stamp->changed) >= options_.settle.count();
 
-  const std::shared_ptr<Slot> slot = SlotFor(stamp);
+  const std::shared_ptr<Slot> slot = SlotFor(*stamp);
   std::lock_guard lock(slot->mutex);
-  if (reuse && slot->names && slot->stamp == stamp) return {slot->names, true, true};
-  Lookup fresh = List(folder, settled);
-  slot->stamp = stamp;
+  if (reuse && slot->names && slot->stamp == *stamp) return {slot->names, true, true};
+  Lookup fresh = List(folder, settled || slot->watched);
+  slot->stamp = *stamp;
   slot->names = fresh.sorted ? fresh.names : nullptr;
+  slot->settled = settled;
   return fresh;
+}
+
+void FolderNameCache::Put(const Stamp& before, std::vector<std::string> names) {
+  if (Bytes(names) > options_.maxBytes) return;
+  SortByFoldedName(names);
+  const std::shared_ptr<Slot> slot = SlotFor(before);
+  std::lock_guard lock(slot->mutex);
+  slot->watched = true;
+  slot->stamp = before;
+  slot->names = std::make_shared<const std::vector<std::string>>(std::move(names));
+  slot->settled = false;
+}
+
+void FolderNameCache::Changed(const std::filesystem::path& folder) {
+  const std::optional<Stamp> stamp = StampOf(folder);
+  if (!stamp) return;
+  const std::shared_ptr<Slot> slot = SlotFor(*stamp);
+  std::lock_guard lock(slot->mutex);
+  slot->names = nullptr;
+}
+
+void FolderNameCache::Unwatch(const std::filesystem::path& folder) {
+  const std::optional<Stamp> stamp = StampOf(folder);
+  if (!stamp) return;
+  const std::shared_ptr<Slot> slot = SlotFor(*stamp);
+  std::lock_guard lock(slot->mutex);
+  slot->watched = false;
+  if (!slot->settled) slot->names = nullptr;
 }
 
 std::shared_ptr<FolderNameCache::Slot> FolderNameCache::SlotFor(const Stamp& stamp) {

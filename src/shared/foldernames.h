@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,10 @@ class FolderNameCache {
   };
 
   struct Lookup {
-    Names names;          // never null; empty when the folder cannot be listed
-    bool sorted = false;  // byte-wise; a listing that is not kept is left as it was read
-    bool kept = false;    // from a listing an earlier call made, not from a new one
+    Names names;  // never null; empty when the folder cannot be listed
+    // By FoldNameCase, then byte-wise; a listing that is not kept is left as it was read.
+    bool sorted = false;
+    bool kept = false;  // from a listing an earlier call made, not from a new one
   };
 
   FolderNameCache();
@@ -65,7 +67,7 @@ class FolderNameCache {
   // A new listing of the folder, which replaces the kept one.
   Lookup Relist(const std::filesystem::path& folder);
 
- private:
+  // The folder as it is now; none when it is no folder.
   struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -73,6 +75,20 @@ class FolderNameCache {
     std::int64_t changed = 0;
     friend bool operator==(const Stamp&, const Stamp&) = default;
   };
+  static std::optional<Stamp> StampOf(const std::filesystem::path& folder);
+
+  // A caller that watches a folder for changes (inotify) lists it itself and hands the listing
+  // over: `names` as read after the folder's stamp was `before`. It is kept however recently the
+  // folder changed, so the lookups after a change use this one listing rather than each making
+  // its own; the caller reports every change it sees (Changed) and stops watching with Unwatch.
+  // Listings made meanwhile for the watched folder are kept the same way.
+  void Put(const Stamp& before, std::vector<std::string> names);
+  // The watch saw a change: the kept listing is dropped.
+  void Changed(const std::filesystem::path& folder);
+  // Nobody watches the folder any more: only what the settle rule allows stays kept.
+  void Unwatch(const std::filesystem::path& folder);
+
+ private:
   struct Slot;
 
   Lookup Fetch(const std::filesystem::path& folder, bool reuse);

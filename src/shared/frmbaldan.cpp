@@ -11,7 +11,7 @@ constexpr std::uint8_t kEnd = 0x98;
 void TStitchFormatBaldan::ParseRecords(std::span<const std::uint8_t> records,
                                        TForeignTrack& track) const {
   std::uint8_t previous = 0;
-  for (std::size_t i = 0; i + 3 <= records.size(); i += 3) {
+  for (std::size_t i = 0; i + 3 <= records.size() && !track.Stopped(); i += 3) {
     const std::uint8_t control = records[i];
     int dx = static_cast<std::int8_t>(records[i + 2]);
     int dy = -static_cast<std::int8_t>(records[i + 1]);

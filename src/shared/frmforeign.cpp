@@ -7,33 +7,42 @@
 
 bool TStitchFormatForeign::GeneratePolylines(const std::string& path, TStitchItem& design,
                                              bool center) {
+  return GeneratePolylines(path, design, center, {});
+}
+
+bool TStitchFormatForeign::GeneratePolylines(const std::string& path, TStitchItem& design,
+                                             bool center, std::stop_token stop) {
   // Files beyond the bound of native design files are refused: no design a machine sews
   // comes near it.
   const auto bytes =
       platform::ReadFileBytes(path, kHeaderSize + TStitchFormatMarlow::kMaxDesignFileBytes);
   if (!bytes || bytes->size() <= kHeaderSize) return false;
-  return Parse(std::span<const std::uint8_t>(*bytes).subspan(kHeaderSize), design, center);
+  return Parse(std::span<const std::uint8_t>(*bytes).subspan(kHeaderSize), design, center,
+               std::move(stop));
 }
 
 int TStitchFormatForeign::ReadColorPattern(const std::string&, TStitchItem&) { return 0; }
 
 bool TStitchFormatForeign::Parse(std::span<const std::uint8_t> records, TStitchItem& design,
-                                 bool center) const {
+                                 bool center, std::stop_token stop) const {
   if (records.empty()) return false;
   // One record rarely gives more than one point.
   design.Points.reserve(design.Points.size() + records.size() / 3 + 1);
-  TForeignTrack track(design);
+  TForeignTrack track(design, std::move(stop));
   ParseRecords(records, track);
-  track.Finish(center);
+  // A read that was stopped is not finished: nobody wants the design.
+  if (!track.Stopped()) track.Finish(center);
   return true;
 }
 
 void TForeignTrack::Append(std::uint8_t func, int dx, int dy) {
+  if (stopped_) return;
   cursor_.Append(design_, func, dx, dy);
   if (func != sfEnd) anyBounds_ = true;
 }
 
 void TForeignTrack::Stitch(int dx, int dy) {
+  if (stopped_) return;
   if (cursor_.IsZeroStitch(sfStitch, dx, dy)) return;
   Append(sfStitch, dx, dy);
   stitched_ = true;
@@ -50,6 +59,7 @@ void TForeignTrack::PlainChange(int dx, int dy) {
 }
 
 void TForeignTrack::CollapsingChange(int dx, int dy, bool afterChange) {
+  if (stopped_) return;
   if (dx != 0 || dy != 0) {
     // The machine sews to the new position before it changes the thread. This stitch is not
     // the last record for the drop rules, and the change then counts as one without a move.

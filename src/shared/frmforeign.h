@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -20,12 +21,16 @@ class TStitchFormatForeign : public TStitchFormat {
   // Reads the file at path: false when it cannot be read, holds no byte after its header or
   // is larger than any stitch file that is read.
   bool GeneratePolylines(const std::string& path, TStitchItem& design, bool center) override;
+  // The same, which stops early (the design then holds part of the records) once `stop` asks.
+  bool GeneratePolylines(const std::string& path, TStitchItem& design, bool center,
+                         std::stop_token stop);
   // Nothing to read: returns 0 and leaves the design alone.
   int ReadColorPattern(const std::string& path, TStitchItem& design) override;
 
   // Reads the bytes that follow the header and finishes the design; false when there are
   // none. A trailing partial record is ignored.
-  bool Parse(std::span<const std::uint8_t> records, TStitchItem& design, bool center) const;
+  bool Parse(std::span<const std::uint8_t> records, TStitchItem& design, bool center,
+             std::stop_token stop = {}) const;
 
   static constexpr std::size_t kHeaderSize = 512;
 
@@ -36,7 +41,7 @@ class TStitchFormatForeign : public TStitchFormat {
   ~TStitchFormatForeign() = default;
 
  private:
-  // Decodes the complete records; stops after an end record.
+  // Decodes the complete records; stops after an end record, or once the track is stopped.
   virtual void ParseRecords(std::span<const std::uint8_t> records, TForeignTrack& track) const = 0;
 };
 
@@ -44,10 +49,17 @@ class TStitchFormatForeign : public TStitchFormat {
 // the run of colour changes that ".dst" and ".dsb" collapse.
 class TForeignTrack {
  public:
-  explicit TForeignTrack(TStitchItem& design) : design_(design) {}
+  explicit TForeignTrack(TStitchItem& design, std::stop_token stop = {})
+      : design_(design), stop_(std::move(stop)) {}
 
-  // Every record read moves the position, also one that gives nothing.
-  void Move(int dx, int dy) { cursor_.Move(dx, dy); }
+  // Every record read moves the position, also one that gives nothing. Once a stop is asked
+  // for the track is stopped: the readers leave the records after it unread, and what they
+  // still hand in is dropped.
+  void Move(int dx, int dy) {
+    cursor_.Move(dx, dy);
+    if (++moves_ % kStopCheckRecords == 0 && stop_.stop_requested()) stopped_ = true;
+  }
+  bool Stopped() const { return stopped_; }
 
   // A record of the format's stitch kind: appended unless it is a zero stitch.
   void Stitch(int dx, int dy);
@@ -65,7 +77,12 @@ class TForeignTrack {
   void Finish(bool center) const;
 
  private:
+  static constexpr std::uint32_t kStopCheckRecords = 16384;
+
   TStitchItem& design_;
+  std::stop_token stop_;
+  std::uint32_t moves_ = 0;
+  bool stopped_ = false;
   TRecordCursor cursor_;
   bool anyBounds_ = false;  // the cursor's bounds hold an appended record
   bool stitched_ = false;

@@ -224,6 +224,11 @@ void TStitchFormatMarlow::ParseDesignFile(std::span<const std::uint8_t> bytes, T
 
 bool TStitchFormatMarlow::GeneratePolylines(const std::string& path, TStitchItem& design,
                                             bool center) {
+  return GeneratePolylines(path, design, center, {});
+}
+
+bool TStitchFormatMarlow::GeneratePolylines(const std::string& path, TStitchItem& design,
+                                            bool center, std::stop_token stop) {
   std::uint64_t size = 0;
   FilePtr f = OpenForRead(path, size);
   if (!f || size == 0 || size > kMaxDesignFileBytes) return false;
@@ -240,7 +245,8 @@ bool TStitchFormatMarlow::GeneratePolylines(const std::string& path, TStitchItem
     if (!decoder.Feed(std::span(chunk.data(), whole))) break;
     kept = have - whole;
     std::memmove(chunk.data(), chunk.data() + whole, kept);
-    if (got == 0) break;  // end of file or a read error: what was read stays
+    if (got == 0) break;                     // end of file or a read error: what was read stays
+    if (stop.stop_requested()) return true;  // nobody wants the design now: left unfinished
   }
   decoder.Finish(center);
   return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class TStitchFormatMarlow final : public TStitchFormat {
  public:
   // Reads the ".10o" file at path exactly as named and appends its records to the design.
   bool GeneratePolylines(const std::string& path, TStitchItem& design, bool center) override;
+  // The same, which stops reading (the records read so far stay) once `stop` asks for it.
+  bool GeneratePolylines(const std::string& path, TStitchItem& design, bool center,
+                         std::stop_token stop);
   // Reads the ".00o" file beside path into Title and the first colour blocks.
   int ReadColorPattern(const std::string& path, TStitchItem& design) override;
 

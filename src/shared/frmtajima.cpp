@@ -50,7 +50,7 @@ void TStitchFormatTajima::ParseRecords(std::span<const std::uint8_t> records,
                                        TForeignTrack& track) const {
   bool mode = false;
   std::uint8_t previous = 0;
-  for (std::size_t i = 0; i + 3 <= records.size(); i += 3) {
+  for (std::size_t i = 0; i + 3 <= records.size() && !track.Stopped(); i += 3) {
     const std::uint8_t b0 = records[i], b1 = records[i + 1], b2 = records[i + 2];
     const int dx = kFirst[b0].dx + kSecond[b1].dx + kThird[b2].dx;
     const int dy = kFirst[b0].dy + kSecond[b1].dy + kThird[b2].dy;

@@ -2,7 +2,7 @@
 
 void TStitchFormatZSK::ParseRecords(std::span<const std::uint8_t> records,
                                     TForeignTrack& track) const {
-  for (std::size_t i = 0; i + 3 <= records.size(); i += 3) {
+  for (std::size_t i = 0; i + 3 <= records.size() && !track.Stopped(); i += 3) {
     const std::uint8_t control = records[i + 2];
     int dx = static_cast<std::int8_t>(records[i + 1]);
     int dy = -static_cast<std::int8_t>(records[i]);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ class TStitchItem {
   // Reads a design file chosen by its extension (".10o"/".00o", ".dst", ".dsb", ".dsz"),
   // then its control file for title and colours, and assigns palette entries to the blocks.
   bool Load(const std::string& path, const TColorInfo& palette);
+  // The same, given up (false, the design cleared) once `stop` asks for it.
+  bool Load(const std::string& path, const TColorInfo& palette, std::stop_token stop);
 
   void clear();
   void SetUniqueID(int id) { UniqueID = id; }

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr COLORREF kUnsewnGrey = RGB(192, 192, 192);
+// How many records are drawn between two looks at the stop request: a few milliseconds.
+constexpr std::int64_t kStopCheckRecords = 16384;
 
 std::int32_t ClampToInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -156,6 +158,7 @@ void TStitchItem::DrawStitch(TDrawParam* p, int trace, const TColorInfo* palette
   };
   const TEmbPoint* pen_record = nullptr;  // the pen's record while it is not yet scaled
   for (std::int64_t i = 0; i < end; ++i) {
+    if (i % kStopCheckRecords == 0 && p->Stop.stop_requested()) break;
     const TEmbPoint& pt = Points[static_cast<std::size_t>(i)];
     const std::uint8_t f = pt.Func;
     if (f == sfColorChange) colour = GetNextNeedleColor(palette);

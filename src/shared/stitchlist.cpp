@@ -24,9 +24,10 @@ bool Contains(const TRect& r, int x, int y) {
 
 }  // namespace
 
-int TStitch::AddFile(const std::string& path, const TColorInfo& palette, int x, int y) {
+int TStitch::AddFile(const std::string& path, const TColorInfo& palette, int x, int y,
+                     std::stop_token stop) {
   TStitchItem design;
-  if (!design.Load(path, palette)) return -1;
+  if (!design.Load(path, palette, std::move(stop))) return -1;
   design.Offset = {x, y};
   design.FileName = path;
   designs_.push_back(std::move(design));

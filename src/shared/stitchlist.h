@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ class TStitch {
   TStitch& operator=(TStitch&&) noexcept;
 
   // Loads the file (TStitchItem::Load) and appends it at layout position (x, y), last in the
-  // display order, selected. Returns its index, or -1 with the list unchanged.
-  int AddFile(const std::string& path, const TColorInfo& palette, int x, int y);
+  // display order, selected. Returns its index, or -1 with the list unchanged (also when
+  // `stop` asked to give up the load).
+  int AddFile(const std::string& path, const TColorInfo& palette, int x, int y,
+              std::stop_token stop = {});
   // Appends a copy of the design, last in the display order; returns its index.
   int AddItem(const TStitchItem& design);
 
@@ -52,8 +55,9 @@ class TStitch {
                   const TColorInfo* palette);
   // A thumbnail of all designs as laid out, in their own colours, filled first with the
   // bitmap canvas's brush. The threads' shades are seeded with `seed`, or with the time when it
-  // is empty. Always true.
-  bool DrawAll(platform::Bitmap& bitmap, std::optional<std::uint32_t> seed = std::nullopt);
+  // is empty. Always true; asked to stop, it leaves the drawing unfinished.
+  bool DrawAll(platform::Bitmap& bitmap, std::optional<std::uint32_t> seed = std::nullopt,
+               std::stop_token stop = {});
   // The layout view: the given design (the merged one) at the place of the first design in
   // the display order, at the layout zoom, with a mark at the machine's home point, drawn
   // into the off-screen bitmap of width x height and copied onto target at (x, y).

@@ -46,7 +46,8 @@ void TStitch::DrawItemAt(int i, platform::Bitmap& bitmap, int x, int y, int widt
   lastZoom_ = designs_[static_cast<std::size_t>(i)].Draw(bitmap, x, y, width, height, palette);
 }
 
-bool TStitch::DrawAll(platform::Bitmap& bitmap, std::optional<std::uint32_t> seed) {
+bool TStitch::DrawAll(platform::Bitmap& bitmap, std::optional<std::uint32_t> seed,
+                      std::stop_token stop) {
   const TRect u = GetUnionRect();
   const int bw = bitmap.Width(), bh = bitmap.Height();
   platform::Canvas& canvas = bitmap.GetCanvas();
@@ -62,6 +63,7 @@ bool TStitch::DrawAll(platform::Bitmap& bitmap, std::optional<std::uint32_t> see
         bitmap, intmath::Wrap(std::int64_t{Zoomed(std::int64_t{d.Offset.x} - c.x, zoom)} + bw / 2),
         intmath::Wrap(std::int64_t{Zoomed(std::int64_t{d.Offset.y} - c.y, zoom)} + bh / 2), zoom);
     p.Seed = seed;
+    p.Stop = stop;
     d.DrawStitch(&p, -1, nullptr);
   }
   return true;

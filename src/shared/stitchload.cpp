@@ -2,7 +2,9 @@
 // from the control file beside it and ties each colour block to a palette entry.
 
 #include <array>
+#include <stop_token>
 #include <string_view>
+#include <utility>
 
 #include "shared/colorinfo.h"
 #include "shared/frmbaldan.h"
@@ -15,9 +17,9 @@
 namespace {
 
 template <class Reader>
-bool ReadWith(const std::string& path, TStitchItem& design) {
+bool ReadWith(const std::string& path, TStitchItem& design, std::stop_token stop) {
   Reader reader;
-  return reader.GeneratePolylines(path, design, true);
+  return reader.GeneratePolylines(path, design, true, std::move(stop));
 }
 
 // Every stitch-file format the loader knows, by extension. Native files are read from the
@@ -25,7 +27,7 @@ bool ReadWith(const std::string& path, TStitchItem& design) {
 struct FormatEntry {
   std::string_view extension;
   bool native;
-  bool (*read)(const std::string& path, TStitchItem& design);
+  bool (*read)(const std::string& path, TStitchItem& design, std::stop_token stop);
 };
 
 constexpr std::array kFormats{
@@ -55,11 +57,19 @@ std::uint8_t ExactEntry(const TColorInfo& palette, COLORREF c) {
 }  // namespace
 
 bool TStitchItem::Load(const std::string& path, const TColorInfo& palette) {
+  return Load(path, palette, {});
+}
+
+bool TStitchItem::Load(const std::string& path, const TColorInfo& palette, std::stop_token stop) {
   clear();
   const FormatEntry* format = FindFormat(FileExtension(path));
   if (format == nullptr) return false;
   const std::string readPath = format->native ? FindSiblingFile(path, ".10o") : path;
-  if (!format->read(readPath, *this)) return false;
+  if (!format->read(readPath, *this, stop)) return false;
+  if (stop.stop_requested()) {
+    clear();
+    return false;
+  }
 
   TStitchFormatMarlow control;
   const int fromFile = control.ReadColorPattern(readPath, *this);

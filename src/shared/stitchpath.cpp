@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/foldernames.h"
+#include "shared/namecase.h"
 
 namespace {
 
@@ -22,26 +23,36 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// The byte-wise smallest of the names that is stem followed by ext in any case, so that of
-// several spellings the same one is taken every time.
+// The entry that is stem followed by ext whatever the case of either. Of several, one with the
+// stem exactly as given comes first (only its extension's case differs), then the byte-wise
+// smallest, so that the same one is taken every time.
 const std::string* FirstSibling(const FolderNameCache::Lookup& names, std::string_view stem,
                                 std::string_view ext) {
-  const std::string lowerExt = Lower(ext);
+  std::string wanted(stem);
+  wanted += ext;
+  const std::string folded = FoldNameCase(wanted);
+  const auto sameStem = [&](const std::string& name) {
+    return name.size() == wanted.size() && name.starts_with(stem);
+  };
+  const auto better = [&](const std::string& name, const std::string* best) {
+    if (best == nullptr) return true;
+    if (sameStem(name) != sameStem(*best)) return sameStem(name);
+    return name < *best;
+  };
   const std::vector<std::string>& all = *names.names;
-  // In a sorted listing the candidates follow each other from the first name >= stem.
-  auto it = names.sorted ? std::lower_bound(all.begin(), all.end(), stem) : all.begin();
   const std::string* best = nullptr;
+  // A sorted listing has the names that fold alike next to each other.
+  auto it = names.sorted ? std::lower_bound(all.begin(), all.end(), folded,
+                                            [](const std::string& name, const std::string& f) {
+                                              return FoldNameCase(name) < f;
+                                            })
+                         : all.begin();
   for (; it != all.end(); ++it) {
-    if (!it->starts_with(stem)) {
+    if (!FoldsTo(*it, folded)) {
       if (names.sorted) break;
       continue;
     }
-    if (it->size() == stem.size() + ext.size() &&
-        Lower(std::string_view(*it).substr(stem.size())) == lowerExt &&
-        (best == nullptr || *it < *best)) {
-      best = &*it;
-      if (names.sorted) break;
-    }
+    if (better(*it, best)) best = &*it;
   }
   return best;
 }
@@ -64,10 +75,14 @@ bool IsNativeDesignName(std::string_view name) {
   return name.size() > 4 && FileExtension(name) == ".10o";
 }
 
-std::string FindSiblingFile(std::string_view path, std::string_view ext) {
+FolderNameCache& ProgramFolderNames() {
   // Every design load in a folder asks, so the listings are shared by the whole program.
   static FolderNameCache folders;
-  return FindSiblingFile(path, ext, folders);
+  return folders;
+}
+
+std::string FindSiblingFile(std::string_view path, std::string_view ext) {
+  return FindSiblingFile(path, ext, ProgramFolderNames());
 }
 
 std::string FindSiblingFile(std::string_view path, std::string_view ext, FolderNameCache& folders) {

@@ -18,11 +18,15 @@ bool IsNativeDesignName(std::string_view name);
 
 class FolderNameCache;
 
+// The program's one cache of folder listings, which FindSiblingFile uses.
+FolderNameCache& ProgramFolderNames();
+
 // The file of the same base name with extension ext: the path ReplaceExtension gives when
-// that file exists, else an entry in the same folder whose name differs from it only in the
-// case of the extension ("STAR.10O" finds "STAR.00O"; of several such the byte-wise smallest,
-// "STAR.AB" before "STAR.Ab"), else the ReplaceExtension path. The folder's listing comes from
-// the program's one FolderNameCache, which this function owns.
+// that file exists, else an entry in the same folder whose name differs from it only in case,
+// as the file systems the designs come from see it ("ROSE.10O" finds "rose.00o"). Of several
+// such, one whose base name is exactly the path's ("STAR.10O" takes "STAR.00o" before
+// "star.00O"), then the byte-wise smallest ("STAR.AB" before "STAR.Ab"). Else the
+// ReplaceExtension path. The folder's listing comes from the program's one FolderNameCache.
 std::string FindSiblingFile(std::string_view path, std::string_view ext);
 // The same with the listings of the given cache.
 std::string FindSiblingFile(std::string_view path, std::string_view ext, FolderNameCache& folders);

@@ -229,4 +229,22 @@ inline bool WriteDst(const std::filesystem::path& path, const TStitchItem& desig
   return static_cast<bool>(f);
 }
 
+// A small star far out along x (direction +1 or -1), as a ".dst" file: 17 million jump records
+// of 121 units lead there (about 52 MB), then the star and the end. Reading and drawing it
+// takes seconds: the huge design of the tests and benchmarks.
+inline void WriteFarDst(const std::filesystem::path& path, int direction) {
+  constexpr int kFar = 2'100'000'000;
+  std::vector<std::uint8_t> jump;
+  DstRecord(jump, 121 * direction, 0, 0x80);
+  std::vector<std::uint8_t> bytes(512, ' ');
+  bytes.reserve(512 + 3 * (kFar / 121 + 200));
+  for (int x = 0; x < kFar; x += 121) bytes.insert(bytes.end(), jump.begin(), jump.end());
+  for (int s = 0; s < 100; ++s)
+    DstRecord(bytes, s % 2 == 0 ? 100 : -100, s % 4 < 2 ? 60 : -60, 0x00);
+  bytes.insert(bytes.end(), {0x00, 0x00, 0xF3});
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace designmaker

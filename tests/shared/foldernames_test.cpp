@@ -59,7 +59,7 @@ TEST_F(FolderNames, ListsAnUnchangedFolderOnceAndAChangedOneAgain) {
   const FolderNameCache::Lookup first = cache.Get(folder);
   EXPECT_FALSE(first.kept);
   EXPECT_TRUE(first.sorted);
-  EXPECT_EQ(*first.names, (Names{"B.00O", "a.10o", "b.dst"}));
+  EXPECT_EQ(*first.names, (Names{"a.10o", "B.00O", "b.dst"})) << "by name, whatever its case";
   const FolderNameCache::Lookup second = cache.Get(folder);
   EXPECT_TRUE(second.kept);
   EXPECT_EQ(*second.names, *first.names);
@@ -72,10 +72,10 @@ TEST_F(FolderNames, ListsAnUnchangedFolderOnceAndAChangedOneAgain) {
   } const changes[] = {
       {"added",
        [](const fs::path& f) { std::ofstream{f / "c.dst"}; },
-       {"B.00O", "a.10o", "b.dst", "c.dst"}},
+       {"a.10o", "B.00O", "b.dst", "c.dst"}},
       {"renamed to other case",
        [](const fs::path& f) { fs::rename(f / "B.00O", f / "B.00o"); },
-       {"B.00o", "a.10o", "b.dst", "c.dst"}},
+       {"a.10o", "B.00o", "b.dst", "c.dst"}},
       {"removed", [](const fs::path& f) { fs::remove(f / "a.10o"); }, {"B.00o", "b.dst", "c.dst"}},
       {"subfolder added",
        [](const fs::path& f) { fs::create_directory(f / "sub"); },
@@ -161,6 +161,44 @@ TEST_F(FolderNames, ThreadsShareOneListingOfAFolder) {
     for (std::size_t t = 0; t < 8; ++t) threads.emplace_back(lookups, t, 300);
   }
   EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that changed moments ago, listed by a caller that watches it: every lookup until the
+// next change uses that one listing.
+TEST_F(FolderNames, AWatchedFolderIsListedOncePerChange) {
+  const fs::path folder = Folder("w", {"a.dst", "B.00O"});
+  FolderNameCache cache(Counted({}));  // the default settle: nothing is kept by time alone
+  const auto stamp = FolderNameCache::StampOf(folder);
+  ASSERT_TRUE(stamp.has_value());
+  cache.Put(*stamp, {"a.dst", "B.00O"});
+  for (int i = 0; i < 3; ++i) {
+    const FolderNameCache::Lookup kept = cache.Get(folder);
+    EXPECT_TRUE(kept.kept);
+    EXPECT_EQ(*kept.names, (Names{"a.dst", "B.00O"}));
+  }
+  EXPECT_EQ(Listings("w"), 0);
+
+  NextTick();
+  std::ofstream{folder / "c.dst"};
+  cache.Changed(folder);
+  EXPECT_EQ(*cache.Get(folder).names, (Names{"a.dst", "B.00O", "c.dst"}));
+  EXPECT_TRUE(cache.Get(folder).kept) << "listed after the change: kept while watched";
+  EXPECT_EQ(Listings("w"), 1);
+
+  // A change the caller has not reported yet still shows in the folder's times.
+  NextTick();
+  std::ofstream{folder / "d.dst"};
+  EXPECT_EQ(cache.Get(folder).names->size(), 4u);
+  EXPECT_EQ(Listings("w"), 2);
+
+  cache.Unwatch(folder);
+  EXPECT_FALSE(cache.Get(folder).kept) << "nobody vouches for a listing of a fresh folder";
+  EXPECT_FALSE(cache.Get(folder).kept);
+  EXPECT_EQ(Listings("w"), 4);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,57 @@ TEST_F(NativeFiles, SiblingIsFoundWhateverTheCaseOfItsExtension) {
   ASSERT_TRUE(TStitchFormatMarlow::Save(Path("STAR.10O"), d, nullptr));
   EXPECT_FALSE(fs::exists(Path("STAR.00o")));
   EXPECT_FALSE(fs::exists(Path("STAR.10o")));
+}
+
+TEST_F(NativeFiles, ControlFileIsFoundWhateverTheCaseOfItsBaseName) {
+  TStitchItem d;
+  d.Points = {{sfStitch, 0, 0}, {sfColorChange, 0, 0}, {sfStitch, 5, 0}};
+  d.SetColorCount();
+  d.Title = "Rose";
+  d.Colors[0] = {0, 0, 0x0000FF, "red"};
+  d.Colors[1] = {0, 0, 0x00FF00, "green"};
+  struct Case {
+    const char* design;   // the file written with the design's records
+    const char* control;  // the control file beside it
+    const char* opened;   // the name the design is opened by
+  } const cases[] = {
+      {"rose.10o", "ROSE.00O", "rose.10o"},
+      {"Rose.10o", "rose.00o", "ROSE.00O"},
+      {"tulip.10O", "TULIP.00o", "Tulip.10o"},
+  };
+  const TColorInfo palette = Palette({0x00FF00, 0x0000FF});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    WriteFile(c.design, TStitchFormatMarlow::BuildDesignFile(d));
+    WriteFile(c.control, TStitchFormatMarlow::BuildCtrlFile(d, nullptr));
+    TStitchItem r;
+    ASSERT_TRUE(r.Load(Path(c.opened), palette));
+    EXPECT_EQ(r.Title, "Rose");
+    ASSERT_EQ(r.GetColorCount(), 2);
+    EXPECT_EQ(r.Colors[0].Name, "red");
+    EXPECT_EQ(r.Colors[1].Index, 0);
+  }
+}
+
+TEST_F(NativeFiles, LoadAskedToStopGivesUpWithAnEmptyDesign) {
+  TStitchItem d;
+  for (int i = 0; i < 40000; ++i) d.Points.push_back({sfStitch, i % 100, i % 7});
+  d.SetColorCount();
+  WriteFile("big.10o", TStitchFormatMarlow::BuildDesignFile(d));
+  Bytes dst(512, ' ');
+  for (int i = 0; i < 40000; ++i) dst.insert(dst.end(), {0x01, 0x00, 0x03});
+  WriteFile("big.dst", dst);
+  const TColorInfo palette = Palette({1, 2});
+  std::stop_source stop;
+  stop.request_stop();
+  for (const char* name : {"big.10o", "big.dst"}) {
+    SCOPED_TRACE(name);
+    TStitchItem r;
+    EXPECT_FALSE(r.Load(Path(name), palette, stop.get_token()));
+    EXPECT_TRUE(r.Points.empty());
+    EXPECT_TRUE(r.Load(Path(name), palette, std::stop_source().get_token()));
+    EXPECT_GT(r.Points.size(), 30000u);
+  }
 }
 
 TEST_F(NativeFiles, ExtensionRulesOfTheLoader) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stop_token>
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -137,4 +138,17 @@ TEST(DesignListDrawing, ExtremeLayoutsStayWithinTheArithmetic) {
     list.DrawLayout(merged, target.GetCanvas(), kBackground, kMin, kMax, 16, 16, nullptr);
   }
   EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST(DesignListDrawing, DrawAllAskedToStopLeavesTheDesignUndrawn) {
+  TStitch list;
+  list.AddItem(Line({0, 0}));
+  std::stop_source stop;
+  stop.request_stop();
+  platform::Bitmap bitmap(100, 20);
+  bitmap.GetCanvas().GetBrush().color = kBackground;
+  EXPECT_TRUE(list.DrawAll(bitmap, 1, stop.get_token()));
+  for (int x = 1; x < 99; ++x) EXPECT_EQ(bitmap.GetPixel(x, 10), kBackground) << x;
+  EXPECT_TRUE(list.DrawAll(bitmap, 1));
+  EXPECT_NE(bitmap.GetPixel(50, 10), kBackground) << "drawn when nobody asks it to stop";
 }

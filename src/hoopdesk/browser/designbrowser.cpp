@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include "hoopdesk/controls/draglabel.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
+#include "shared/foldernames.h"
+#include "shared/stitchpath.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ TDesignBrowser::TDesignBrowser(TBrowserWidgets widgets, TColorInfo& systemPalett
   watchDelay_->setSingleShot(true);
   watchDelay_->setInterval(kWatchDelayMs);
   connect(watch_, &TFolderWatch::signalled, watchDelay_, qOverload<>(&QTimer::start));
+  // The listing of the folder is the program's, kept across the change's lookups only while the
+  // watch vouches for it.
+  connect(watch_, &TFolderWatch::changed, this,
+          [this] { ProgramFolderNames().Changed(QFile::encodeName(designDir_).toStdString()); });
   connect(watchDelay_, &QTimer::timeout, this, [this] { WatchFolderOnIdle(); });
   thumbnails_.onDrawn = [this](const TThumbnailKey& key, const TThumbnail& thumbnail) {
     ThumbnailDrawn(key, thumbnail);
@@ -66,6 +73,8 @@ void TDesignBrowser::ShellTreeViewChange() {
   QString dir = tree_->SelectedPath();
   if (dir.isEmpty()) dir = QDir::homePath();
   if (dir.size() > 1 && dir.endsWith('/')) dir.chop(1);
+  if (!designDir_.isEmpty())
+    ProgramFolderNames().Unwatch(QFile::encodeName(designDir_).toStdString());
   designDir_ = dir;
   w_.foldersBtn->setText(QFileInfo(dir).fileName());
   failures_->NewFolder();
@@ -84,7 +93,7 @@ void TDesignBrowser::FolderChanged() {
   // drawn; the list never shrinks the row below it.
   const qsizetype pageEnd =
       TThumbnailPage(imgContainer_.GetTopRow(), 0).FileIndex(0) + TThumbnailPage::kSlots;
-  fileList_ = ReadDesignFiles(designDir_, pageEnd, fileListRest_);
+  fileList_ = ReadDesignFiles(designDir_, pageEnd, fileListRest_, &ProgramFolderNames());
   PageControlChange(w_.panelPart->isVisible() || !w_.panelPart->window()->isVisible());
   WhilePageDraws();  // no page was drawn
 }
@@ -126,14 +135,22 @@ void TDesignBrowser::PageControlChange(bool stitchTabActive) {
 
 void TDesignBrowser::ScrollBarChange() {
   const auto start = TThumbnailProvider::TClock::now();
-  // Pictures of pages passed on the way (a dragged bar) are not drawn any more.
-  thumbnails_.DropQueued();
   const TThumbnailPage page(imgContainer_.GetTopRow(), static_cast<int>(fileList_.size()));
+  std::vector<TThumbnailKey> wanted;
+  for (int i = 0; i < TThumbnailPage::kSlots; ++i) {
+    slotKeys_[i].reset();
+    if (page.Shown(i))
+      slotKeys_[i] = thumbnails_.KeyFor(designDir_ + '/' + fileList_[page.FileIndex(i)],
+                                        TThumbnailPage::kImageSize);
+    if (slotKeys_[i]) wanted.push_back(*slotKeys_[i]);
+  }
+  // Pictures of pages passed on the way (a dragged bar) and of a folder left are not drawn any
+  // more; those of this page that are under way go on.
+  thumbnails_.Retain(wanted);
   std::vector<TThumbnailKey> waiting;
   for (int i = 0; i < TThumbnailPage::kSlots; ++i) {
     const bool shown = page.Shown(i);
-    slotKeys_[i].reset();
-    if (shown && DrawThumbnail(i, fileList_[page.FileIndex(i)], waiting)) {
+    if (shown && DrawThumbnail(i, waiting)) {
       w_.labels[i]->setText(TThumbnailPage::Caption(fileList_[page.FileIndex(i)]));
     } else {
       // The file went away since the list was made: no stale picture or caption stays.
@@ -166,12 +183,9 @@ void TDesignBrowser::ClearThumbnail(int slot) {
   w_.labels[slot]->clear();
 }
 
-bool TDesignBrowser::DrawThumbnail(int slot, const QString& name,
-                                   std::vector<TThumbnailKey>& waiting) {
-  const std::optional<TThumbnailKey> key =
-      thumbnails_.KeyFor(designDir_ + '/' + name, TThumbnailPage::kImageSize);
+bool TDesignBrowser::DrawThumbnail(int slot, std::vector<TThumbnailKey>& waiting) {
+  const std::optional<TThumbnailKey>& key = slotKeys_[slot];
   if (!key) return false;
-  slotKeys_[slot] = *key;
   if (const std::optional<TThumbnail> cached = thumbnails_.Cached(*key)) {
     PlaceThumbnail(slot, *cached);
     return true;

@@ -128,9 +128,9 @@ class TDesignBrowser : public QObject {
   // What waits until the page's pictures are on their way: the rest of the list put in
   // order, and the watch moved to a newly chosen folder.
   void WhilePageDraws();
-  // Shows the file's picture in the slot, or a blank face and starts drawing it; false when
-  // the file is not there.
-  bool DrawThumbnail(int slot, const QString& name, std::vector<TThumbnailKey>& waiting);
+  // Shows the picture of the slot's key in the slot, or a blank face and starts drawing it;
+  // false when the slot has no key (its file is not there).
+  bool DrawThumbnail(int slot, std::vector<TThumbnailKey>& waiting);
   void PlaceThumbnail(int slot, const TThumbnail& thumbnail);
   void ThumbnailDrawn(const TThumbnailKey& key, const TThumbnail& thumbnail);
   void ClearThumbnail(int slot);

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 #include <string_view>
 
+#include "shared/foldernames.h"
 #include "shared/stitchpath.h"
 
 namespace {
@@ -75,15 +77,29 @@ int DesignFileGroup(const QString& name) {
 
 bool IsNativeDesignFile(const QString& name) { return IsNativeDesignName(name.toStdString()); }
 
-QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFileSort& rest) {
+QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFileSort& rest,
+                            FolderNameCache* watched) {
   using TEntry = TDesignFileSort::TEntry;
   rest.rest_.clear();
   std::array<std::vector<TEntry>, 4> groups;
+  const QByteArray path = QFile::encodeName(folder);
+  // Taken before the listing, so a change while it is read makes the stamp stale.
+  const auto stamp = watched != nullptr ? FolderNameCache::StampOf(path.constData()) : std::nullopt;
+  std::vector<std::string> all;
+  bool complete = false;
   {
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.constData()));
     if (!dir) return {};
     int seen = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) {
+        complete = errno == 0;
+        break;
+      }
+      const std::string_view entryName(entry->d_name);
+      if (stamp && entryName != "." && entryName != "..") all.emplace_back(entryName);
       if (entry->d_name[0] == '.' || SurelyNoDesign(entry->d_name)) continue;
       // File names are UTF-8 to Qt on Linux, as QFile::decodeName takes them.
       QString name = QString::fromUtf8(entry->d_name);
@@ -92,6 +108,7 @@ QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFile
       groups[static_cast<std::size_t>(g)].push_back({std::move(name), seen++});
     }
   }
+  if (stamp && complete) watched->Put(*stamp, std::move(all));
   const TNameOrder order;
   QStringList list;
   for (std::vector<TEntry>& group : groups) {

@@ -13,9 +13,14 @@ QStringList ListDesignFiles(const QString& folder);
 
 class TDesignFileSort;
 
+class FolderNameCache;
+
 // The same list with only its first `sorted` names in their final places: the page that shows
-// them can be drawn while `rest` puts the others in theirs.
-QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFileSort& rest);
+// them can be drawn while `rest` puts the others in theirs. With `watched`, the caller watches
+// the folder for changes and the listing of all its names goes there, for every lookup in the
+// folder to use until the next change (FolderNameCache::Put).
+QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFileSort& rest,
+                            FolderNameCache* watched = nullptr);
 
 // What is left of sorting a list that ReadDesignFiles sorted only in part.
 class TDesignFileSort {
@@ -25,7 +30,7 @@ class TDesignFileSort {
   void Finish(QStringList& names);
 
  private:
-  friend QStringList ReadDesignFiles(const QString&, qsizetype, TDesignFileSort&);
+  friend QStringList ReadDesignFiles(const QString&, qsizetype, TDesignFileSort&, FolderNameCache*);
   struct TEntry {
     QString name;
     int seen;  // its place in the folder's own order, which decides between equal names

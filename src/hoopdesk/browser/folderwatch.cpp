@@ -19,7 +19,7 @@ TFolderWatch::TFolderWatch(QObject* parent) : QObject(parent) {
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, &TFolderWatch::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Read(); });
 }
 
 TFolderWatch::~TFolderWatch() {
@@ -30,7 +30,7 @@ TFolderWatch::~TFolderWatch() {
 void TFolderWatch::Stop() {
   if (fd_ >= 0 && wd_ >= 0) inotify_rm_watch(fd_, wd_);
   wd_ = -1;
-  Read();
+  Read(false);
   signalled_ = false;
   names_.clear();
 }
@@ -47,7 +47,7 @@ QSet<QString> TFolderWatch::Take() {
   return std::exchange(names_, {});
 }
 
-void TFolderWatch::Read() {
+void TFolderWatch::Read(bool report) {
   if (fd_ < 0) return;
   alignas(inotify_event) std::array<char, 16384> buffer;
   bool any = false;
@@ -71,7 +71,9 @@ void TFolderWatch::Read() {
       at = next;
     }
   }
-  if (any && !signalled_) {
+  if (!any || !report) return;
+  emit changed();
+  if (!signalled_) {
     signalled_ = true;
     emit signalled();
   }

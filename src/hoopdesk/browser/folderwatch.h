@@ -27,9 +27,12 @@ class TFolderWatch : public QObject {
  signals:
   // A change arrived; emitted once until Take.
   void signalled();
+  // Changes arrived; emitted for every batch of them, also while signalled.
+  void changed();
 
  private:
-  void Read();
+  // Reads the changes that arrived; `report` emits them, else they are dropped.
+  void Read(bool report = true);
 
   int fd_ = -1;
   int wd_ = -1;

@@ -19,13 +19,14 @@ TThumbnail DrawThumbnail(const TThumbnailRequest& request) {
   TStitch::ClearBitmap(bitmap);
   bool read = false;
   try {
-    read = list.AddFile(request.key.path.toStdString(), request.palette, 0, 0) >= 0;
-    if (read) list.DrawAll(bitmap, kShadeSeed);
+    read = list.AddFile(request.key.path.toStdString(), request.palette, 0, 0, request.stop) >= 0;
+    if (read) list.DrawAll(bitmap, kShadeSeed, request.stop);
   } catch (const std::exception&) {
     // Out of memory for a huge design on a worker: that file fails, the program goes on.
     read = false;
     TStitch::ClearBitmap(bitmap);
   }
+  if (request.stop.stop_requested()) return {TThumbnailStatus::Cancelled, {}};
   return {read ? TThumbnailStatus::Drawn : TThumbnailStatus::Failed, ToQImage(bitmap)};
 }
 

@@ -4,11 +4,13 @@
 
 #include <QImage>
 #include <functional>
+#include <stop_token>
 
 #include "hoopdesk/browser/thumbnailkey.h"
 #include "shared/colorinfo.h"
 
-enum class TThumbnailStatus { Missing, Failed, Drawn };
+// Cancelled: the drawing was given up half-way; its picture means nothing.
+enum class TThumbnailStatus { Missing, Failed, Drawn, Cancelled };
 
 struct TThumbnail {
   TThumbnailStatus status = TThumbnailStatus::Missing;
@@ -17,7 +19,8 @@ struct TThumbnail {
 
 struct TThumbnailRequest {
   TThumbnailKey key;
-  TColorInfo palette;  // a copy: the window's palette stays the window's
+  TColorInfo palette;    // a copy: the window's palette stays the window's
+  std::stop_token stop;  // the drawing is given up once a stop is asked for
 };
 
 // The design of the request fitted into a picture of its size. The shading of the threads is

@@ -22,14 +22,20 @@ std::optional<TThumbnail> TThumbnailProvider::Cached(const TThumbnailKey& key) {
 
 void TThumbnailProvider::Request(const TThumbnailKey& key) {
   if (drawing_.contains(key)) return;
-  drawing_.insert(key);
-  workers_->Submit({key, palette_});
+  drawing_.insert(key, workers_->Submit({key, palette_, {}}));
 }
 
-void TThumbnailProvider::DropQueued() {
-  QSet<TThumbnailKey> kept;
-  for (const TThumbnailKey& key : workers_->DropQueued()) kept.insert(key);
-  drawing_ = std::move(kept);
+void TThumbnailProvider::Retain(const std::vector<TThumbnailKey>& wanted) {
+  const std::vector<TThumbnailWorkers::TJob> begun = workers_->DropQueued();
+  for (auto it = drawing_.begin(); it != drawing_.end();) {
+    const bool running = std::find(begun.begin(), begun.end(), it.value()) != begun.end();
+    if (running && std::find(wanted.begin(), wanted.end(), it.key()) != wanted.end()) {
+      ++it;
+      continue;
+    }
+    if (running) workers_->Stop(it.value());
+    it = drawing_.erase(it);
+  }
 }
 
 void TThumbnailProvider::WaitFor(const std::vector<TThumbnailKey>& keys,
@@ -43,7 +49,10 @@ void TThumbnailProvider::WaitFor(const std::vector<TThumbnailKey>& keys,
 
 void TThumbnailProvider::TakeResults() {
   for (TThumbnailWorkers::TResult& result : workers_->Take()) {
-    drawing_.remove(result.key);
+    // A job that was let go is no longer what the key waits for; a request made since runs on.
+    if (const auto it = drawing_.find(result.key); it != drawing_.end() && it.value() == result.job)
+      drawing_.erase(it);
+    if (result.thumbnail.status == TThumbnailStatus::Cancelled) continue;
     Store(result.key, result.thumbnail);
     if (onDrawn) onDrawn(result.key, result.thumbnail);
   }

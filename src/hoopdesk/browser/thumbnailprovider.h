@@ -37,9 +37,10 @@ class TThumbnailProvider : public QObject {
   std::optional<TThumbnail> Cached(const TThumbnailKey& key);
   // Starts drawing the key's picture unless it is under way already.
   void Request(const TThumbnailKey& key);
-  // Forgets the requests no worker has begun (pages scrolled past): only what is still asked
-  // for is drawn.
-  void DropQueued();
+  // Forgets every request but those of `wanted` (pages scrolled past, a folder left): those
+  // no worker has begun are dropped, those under way are stopped. Only what is still asked for
+  // is drawn, and a huge design left behind does not hold a thread.
+  void Retain(const std::vector<TThumbnailKey>& wanted);
   // Takes the pictures drawn, until none of `keys` is under way or the deadline (none: no
   // deadline) passed.
   void WaitFor(const std::vector<TThumbnailKey>& keys, std::optional<TClock::time_point> deadline);
@@ -67,7 +68,8 @@ class TThumbnailProvider : public QObject {
   const TColorInfo& palette_;
   std::list<TEntry> cache_;  // most recently used first
   QHash<TThumbnailKey, std::list<TEntry>::iterator> index_;
-  QSet<TThumbnailKey> drawing_;
-  // Last, so it goes first: its threads are done before the cache they report to goes.
+  QHash<TThumbnailKey, TThumbnailWorkers::TJob> drawing_;  // each key's job under way
+  // Last, so it goes first: its threads are stopped and done before the cache they report to
+  // goes.
   std::unique_ptr<TThumbnailWorkers> workers_;
 };

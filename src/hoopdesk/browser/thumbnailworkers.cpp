@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 namespace {
 
@@ -14,10 +15,17 @@ constexpr int kMaxThreads = 4;
 }  // namespace
 
 struct TThumbnailWorkers::TMailbox {
-  std::mutex mutex;  // guards running and results
+  struct TRunning {
+    TJob job;
+    std::stop_source stop;
+    bool started = false;
+  };
+  std::mutex mutex;  // guards the three below
   std::condition_variable arrived;
-  std::vector<TThumbnailKey> running;
+  // Every job submitted and not done; a job whose entry has gone before it started is dropped.
+  std::vector<TRunning> running;
   std::vector<TResult> results;
+  bool closing = false;  // no job begins any more
 };
 
 TThumbnailWorkers::TThumbnailWorkers(QObject* parent)
@@ -27,33 +35,58 @@ TThumbnailWorkers::TThumbnailWorkers(QObject* parent)
 
 TThumbnailWorkers::~TThumbnailWorkers() {
   pool_.clear();
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->closing = true;
+    for (TMailbox::TRunning& running : mailbox_->running) running.stop.request_stop();
+  }
   pool_.waitForDone();
 }
 
-void TThumbnailWorkers::Submit(TThumbnailRequest request) {
-  pool_.start([this, drawer = drawer_, mailbox = mailbox_, request = std::move(request)] {
+TThumbnailWorkers::TJob TThumbnailWorkers::Submit(TThumbnailRequest request) {
+  const TJob job = nextJob_++;
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->running.push_back({job, std::stop_source()});
+  }
+  pool_.start([this, job, drawer = drawer_, mailbox = mailbox_, request = std::move(request)] {
+    TThumbnailRequest mine = request;
     {
       const std::lock_guard lock(mailbox->mutex);
-      mailbox->running.push_back(request.key);
+      const auto entry = std::find_if(mailbox->running.begin(), mailbox->running.end(),
+                                      [job](const TMailbox::TRunning& r) { return r.job == job; });
+      if (mailbox->closing || entry == mailbox->running.end()) return;
+      entry->started = true;
+      mine.stop = entry->stop.get_token();
     }
-    TResult result{request.key, drawer(request)};
+    TResult result{job, mine.key, drawer(mine)};
     {
       const std::lock_guard lock(mailbox->mutex);
-      std::erase(mailbox->running, request.key);
+      std::erase_if(mailbox->running, [job](const TMailbox::TRunning& r) { return r.job == job; });
       mailbox->results.push_back(std::move(result));
     }
     mailbox->arrived.notify_all();
     // The destructor waits for this job, so the object is still there.
     emit ready();
   });
+  return job;
 }
 
-std::vector<TThumbnailKey> TThumbnailWorkers::DropQueued() {
+std::vector<TThumbnailWorkers::TJob> TThumbnailWorkers::DropQueued() {
   pool_.clear();
   const std::lock_guard lock(mailbox_->mutex);
-  std::vector<TThumbnailKey> kept = mailbox_->running;
-  for (const TResult& result : mailbox_->results) kept.push_back(result.key);
+  // A job taken off the queue but not yet begun finds its entry gone and does nothing.
+  std::erase_if(mailbox_->running, [](const TMailbox::TRunning& r) { return !r.started; });
+  std::vector<TJob> kept;
+  for (const TMailbox::TRunning& running : mailbox_->running) kept.push_back(running.job);
+  for (const TResult& result : mailbox_->results) kept.push_back(result.job);
   return kept;
+}
+
+void TThumbnailWorkers::Stop(TJob job) {
+  const std::lock_guard lock(mailbox_->mutex);
+  for (TMailbox::TRunning& running : mailbox_->running)
+    if (running.job == job) running.stop.request_stop();
 }
 
 std::vector<TThumbnailWorkers::TResult> TThumbnailWorkers::Take() {

@@ -36,6 +36,14 @@ constexpr std::chrono::milliseconds kAskEvery{100};
 constexpr std::size_t kNoticeArguments = 5;
 constexpr std::size_t kNoticeArgumentLength = 160;
 
+bool SendRequest(QLocalSocket& socket, const char* request) {
+  socket.write(request);
+  socket.write("\n");
+  return socket.waitForBytesWritten(kWriteWaitMs) || socket.bytesToWrite() == 0;
+}
+
+}  // namespace
+
 // An exclusive lock on a file, held until destruction (the kernel drops it when the process
 // dies, so a crashed start never blocks the next one).
 class TStartLock {
@@ -64,11 +72,7 @@ class TStartLock {
   rpc::UniqueFd fd_;
 };
 
-bool SendRequest(QLocalSocket& socket, const char* request) {
-  socket.write(request);
-  socket.write("\n");
-  return socket.waitForBytesWritten(kWriteWaitMs) || socket.bytesToWrite() == 0;
-}
+namespace {
 
 // What the operator is told of a hand-over file that an earlier run left unread, now at `aside`.
 std::string LeftOverNotice(const std::filesystem::path& aside) {
@@ -112,6 +116,27 @@ TSingleInstance::~TSingleInstance() = default;
 bool TSingleInstance::IsListening() const { return server_ && server_->isListening(); }
 
 void TSingleInstance::SetHeldCheck(std::function<bool()> held) { held_ = std::move(held); }
+
+void TSingleInstance::EndListening() {
+  if (!server_) return;
+  bool busy = false;
+  std::optional<TStartLock> lock = TStartLock::Take(paths_.lock, kEndWait, &busy);
+  // The socket file and every connection go with the server: a start that waits for this
+  // program to take an unread file stops waiting, adds to it and lets the lock go.
+  server_.reset();
+  if (!lock) lock = TStartLock::Take(paths_.lock, kEndWait, &busy);
+  if (lock) endLock_ = std::make_unique<TStartLock>(std::move(*lock));
+}
+
+std::optional<std::vector<std::string>> TSingleInstance::TakeUnopened(
+    std::filesystem::file_time_type since) const {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(paths_.paramFile, ec);
+  if (ec || written < since) return std::nullopt;
+  std::vector<std::string> args;
+  TParamFile::Read(paths_.paramFile, [&args](const std::string& arg) { args.push_back(arg); });
+  return args;
+}
 
 TSingleInstance::TStartResult TSingleInstance::Start(const std::vector<std::string>& args) {
   TStartResult result;

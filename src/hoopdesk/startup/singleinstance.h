@@ -23,11 +23,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QLocalServer;
 class QLocalSocket;
+class TStartLock;
 
 class TSingleInstance : public QObject {
   Q_OBJECT
@@ -56,6 +58,8 @@ class TSingleInstance : public QObject {
   // by a program that can take it before it adds to it.
   static constexpr std::chrono::milliseconds kLockWait{30000};
   static constexpr std::chrono::milliseconds kTakeWait{5000};
+  // How long the end of the program waits for a start half-way through its hand-over.
+  static constexpr std::chrono::milliseconds kEndWait{300};
 
   // The socket and lock in the runtime folder (per instance), "param.txt" in the data folder.
   static TPaths DefaultPaths();
@@ -73,6 +77,14 @@ class TSingleInstance : public QObject {
   // The running program's answer to a second start that finds an unread file: true while it holds
   // its hand-overs back and takes no file. Without one the program counts as free.
   void SetHeldCheck(std::function<bool()> held);
+  // The window has closed: no second start reaches this program any more. A start half-way
+  // through its hand-over is let finish (bounded by kEndWait); then the socket and every
+  // connection close, and the start lock is kept until this object goes. A start meanwhile
+  // waits for the lock and, once this program has ended, runs as the program itself.
+  void EndListening();
+  // The arguments handed over during this run that no window opened: a "param.txt" written
+  // since `since` and still there. The file is taken. None when there is no such file.
+  std::optional<std::vector<std::string>> TakeUnopened(std::filesystem::file_time_type since) const;
 
  signals:
   // A second start asks the running program to come to the front (posted before its file).
@@ -96,4 +108,5 @@ class TSingleInstance : public QObject {
   TPaths paths_;
   std::unique_ptr<QLocalServer> server_;
   std::function<bool()> held_;
+  std::unique_ptr<TStartLock> endLock_;  // held from EndListening on
 };

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -99,7 +100,7 @@ class BrowserFixture : public ::testing::Test {
     const auto key = browser->Thumbnails().KeyFor(QString::fromStdString(file.string()),
                                                   TThumbnailPage::kImageSize);
     EXPECT_TRUE(key.has_value());
-    return key ? QPixmap::fromImage(DrawThumbnail({*key, palette}).image).toImage() : QImage();
+    return key ? QPixmap::fromImage(DrawThumbnail({*key, palette, {}}).image).toImage() : QImage();
   }
   QImage Picture(int slot) const { return w.images[slot]->pixmap().toImage(); }
 
@@ -898,8 +899,9 @@ TEST_P(SlowDesign, ThePageShowsWithoutItAndItsPictureGoesOnlyWhereItIsStillShown
     case Meanwhile::ScrollAway:
       EXPECT_EQ(Picture(0), slot0);  // the design of row 1 stays
       EXPECT_EQ(Picture(0), Expected(f / "t1.dst"));
-      browser->ImgContainer().SetTopRow(0);  // back: the picture was kept
-      EXPECT_EQ(browser->SlotsDrawing(), 0);
+      // Back: the drawing of the row scrolled past was stopped, so it is drawn again.
+      browser->ImgContainer().SetTopRow(0);
+      WaitForPage();
       EXPECT_EQ(Picture(0), c.broken ? blank : Expected(f / "slow.10o"));
       break;
     case Meanwhile::OtherFolder:
@@ -922,5 +924,66 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowCase{"BrokenScrolledAway", true, Meanwhile::ScrollAway},
                       SlowCase{"BrokenOtherFolderChosen", true, Meanwhile::OtherFolder}),
     [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace {
+
+// The statuses of the pictures the workers gave back, drawn by the real drawer.
+struct Outcomes {
+  std::mutex mutex;  // guards the two below
+  std::vector<TThumbnailStatus> statuses;
+  int begun = 0;
+};
+
+TEST_F(BrowserFixture, GoingAwayStopsTheHugeDesignsItIsDrawing) {
+  const fs::path huge = Folder("huge");
+  designmaker::WriteFarDst(huge / "east.dst", 1);
+  designmaker::WriteFarDst(huge / "west.dst", -1);
+  const fs::path small = Folder("small");
+  ASSERT_TRUE(WriteNative(small / "rose.10o", MakeDesign(1, 400, 400, "rose")));
+  const auto outcomes = std::make_shared<Outcomes>();
+  browser->Thumbnails().SetDrawer([outcomes](const TThumbnailRequest& request) {
+    {
+      const std::lock_guard lock(outcomes->mutex);
+      ++outcomes->begun;
+    }
+    TThumbnail drawn = DrawThumbnail(request);
+    const std::lock_guard lock(outcomes->mutex);
+    outcomes->statuses.push_back(drawn.status);
+    return drawn;
+  });
+  browser->SetPageBudget(std::chrono::milliseconds(0));
+  const auto begun = [&](int n) {
+    return QTest::qWaitFor(
+        [&] {
+          const std::lock_guard lock(outcomes->mutex);
+          return outcomes->begun == n;
+        },
+        20000);
+  };
+
+  // Another folder chosen: its page is drawn, the huge designs of the one left are stopped.
+  Browse(huge, false);
+  ASSERT_TRUE(begun(2));
+  QTest::qWait(200);  // well inside the reading
+  Browse(small);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return browser->Thumbnails().DrawingCount() == 0; }, 20000));
+  EXPECT_NE(Picture(0), QPixmap::fromImage(BlankThumbnail(TThumbnailPage::kImageSize)).toImage());
+
+  // The browser goes while both are drawn again: it stops them rather than wait for them.
+  Browse(huge, false);
+  ASSERT_TRUE(begun(5));
+  QTest::qWait(200);
+  browser.reset();
+  const std::lock_guard lock(outcomes->mutex);
+  const auto count = [&](TThumbnailStatus s) {
+    return std::count(outcomes->statuses.begin(), outcomes->statuses.end(), s);
+  };
+  EXPECT_EQ(outcomes->statuses.size(), 5u) << "every drawing begun came back";
+  EXPECT_EQ(count(TThumbnailStatus::Cancelled), 4) << "each huge design, both times";
+  EXPECT_EQ(count(TThumbnailStatus::Drawn), 1);
+  EXPECT_TRUE(boxes.empty()) << "a stopped drawing is no failure to read";
+}
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSettings>
+#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "hoopdesk/designmaker.h"
 #include "hoopdesk/e2e/e2ekit.h"
 #include "hoopdesk/startup/paramfile.h"
 #include "platform/fileutil.h"
@@ -377,6 +380,78 @@ TEST_F(HandOverEndToEndSignals, TermAndHangUpSaveWhatExitSaves) {
     EXPECT_EQ(ended->settings, exited->settings) << sigabbrev_np(signal);
     EXPECT_EQ(ended->colours, exited->colours) << sigabbrev_np(signal);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pid of the visible main window's program, or -1.
+pid_t MainWindowPid(const std::string& errFile) {
+  const std::string out = errFile + ".pid";
+  const pid_t pid =
+      Spawn({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Pellora$", "getwindowpid"},
+            errFile, out);
+  if (pid <= 0 || FinishChild(pid, 10s) != 0) return -1;
+  std::ifstream in(out);
+  long found = -1;
+  in >> found;
+  return static_cast<pid_t>(found);
+}
+
+// A start while the program ends, its huge designs still being drawn: the start's file is
+// opened, in a window of a program that runs on, never "handed over" to the one that ended.
+TEST_F(HandOverEndToEnd, AStartDuringTheCloseOpensItsFileInAProgramThatRunsOn) {
+  const std::filesystem::path huge = world.root() / "huge designs";
+  std::filesystem::create_directories(huge);
+  designmaker::WriteFarDst(huge / "east.dst", 1);
+  designmaker::WriteFarDst(huge / "west.dst", -1);
+  // The work folder exists, so the program opens in the folder it was last in.
+  std::filesystem::create_directories(world.root() / "PEL_design");
+  QSettings(rpc::SettingsFilePath(), QSettings::IniFormat)
+      .setValue("CurrentDir", QString::fromStdString(huge.string()));
+  const std::filesystem::path big = world.root() / "big.10o";
+  ASSERT_TRUE(WriteDesign(big, 1500));
+
+  ASSERT_TRUE(StartRunning());
+  std::unique_ptr<rpc::PelSrvClient> server = world.Attach(15s);
+  ASSERT_NE(server, nullptr) << "hoopdesk did not start PelService";
+  std::this_thread::sleep_for(2s);  // the huge designs are being drawn
+
+  ::kill(running, SIGTERM);
+  const pid_t second = children.Add(Spawn({HOOPDESK_PATH, big.string()}, errors));
+  EXPECT_EQ(FinishChild(running, 20s), 0);
+
+  // Either the start found the program still listening and its file went to a new start of the
+  // program made on the way out, or it waited until the program had ended and ran itself.
+  pid_t shown = -1;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shown = MainWindowPid(errors);
+        return shown > 0 && shown != running;
+      },
+      60s))
+      << "no window of a new program";
+  const std::string shots = PELLORA_SCREENSHOT_DIR;
+  std::filesystem::create_directories(shots);
+  const QRect layoutArea(4, 47, 696, 666);
+  int ring = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const QImage shot = Grab(shots + "/hoopdesk_start_during_close.png", errors);
+        ring = shot.isNull() ? 0 : DarkPixelsInRing(shot, layoutArea, 50, 140);
+        return ring > 500;
+      },
+      30s))
+      << "the new window does not show the design: " << ring << " dark pixels in the ring";
+  EXPECT_FALSE(std::filesystem::exists(param)) << "nothing left unread";
+
+  if (shown > 0) ::kill(shown, SIGTERM);
+  const int secondCode = FinishChild(second, 30s);
+  EXPECT_TRUE(secondCode == 0 || secondCode == kHandedOver) << secondCode;
+  // A new start made by the ending program is no child of this test: wait for it to go.
+  EXPECT_TRUE(WaitUntil([&] { return shown <= 0 || ::kill(shown, 0) != 0; }, 30s));
+  server.reset();
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(MainWindowSettings, AChangedColourTableReachesTheThumbnails) {
   const auto key = browser.Thumbnails().KeyFor(
       QString::fromStdString((world.Work() / "star.dst").string()), TThumbnailPage::kImageSize);
   ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(picture(), QPixmap::fromImage(DrawThumbnail({*key, stored}).image).toImage());
+  EXPECT_EQ(picture(), QPixmap::fromImage(DrawThumbnail({*key, stored, {}}).image).toImage());
   EXPECT_NE(picture(), before);
 }
 

@@ -43,7 +43,7 @@ QImage Expected(TFPellora& window, const fs::path& file, const TColorInfo& palet
   const auto key = window.Browser().Thumbnails().KeyFor(QString::fromStdString(file.string()),
                                                         TThumbnailPage::kImageSize);
   EXPECT_TRUE(key.has_value());
-  return key ? QPixmap::fromImage(DrawThumbnail({*key, palette}).image).toImage() : QImage();
+  return key ? QPixmap::fromImage(DrawThumbnail({*key, palette, {}}).image).toImage() : QImage();
 }
 
 bool WaitForPage(TFPellora& window) {

@@ -443,3 +443,53 @@ TEST(SingleInstance, AnUnreadableFileDuringTheRunIsSetAsideByTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The running program's window closes: a start from then on waits until the program has gone
+// and then runs itself, never handing over to a program that can no longer open anything.
+TEST(SingleInstance, AStartDuringTheEndRunsOnceTheProgramHasGone) {
+  ServerWorld world;
+  auto program = std::make_unique<RunningProgram>();
+  ASSERT_EQ(program->Start(), TRole::Running);
+  program->instance().EndListening();
+  EXPECT_FALSE(program->instance().IsListening());
+  EXPECT_FALSE(std::filesystem::exists(program->paths().socket));
+
+  auto probe = StartProbe(world.root(), {"x.dst"});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents();
+  EXPECT_EQ(probe->state(), QProcess::Running) << "it waits while the program ends";
+  EXPECT_EQ(program->files, 0);
+
+  program.reset();
+  ASSERT_TRUE(PumpUntilFinished({probe.get()}));
+  EXPECT_EQ(probe->exitCode(), 3) << "it ran itself";
+  EXPECT_FALSE(std::filesystem::exists(TSingleInstance::DefaultPaths().paramFile));
+}
+
+// Files handed over that the window never opened are taken at the end, for a new start; a file
+// older than the run is not this run's and stays.
+TEST(SingleInstance, FilesHandedOverButNeverOpenedAreTakenAtTheEnd) {
+  ServerWorld world;
+  const auto paths = TSingleInstance::DefaultPaths();
+  ASSERT_TRUE(TParamFile::Write(paths.paramFile, {"/old/left.dst"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto started = std::filesystem::file_time_type::clock::now();
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), TRole::Running);
+  EXPECT_EQ(program.instance().TakeUnopened(started), std::nullopt);
+  EXPECT_TRUE(std::filesystem::exists(paths.paramFile));
+  std::filesystem::remove(paths.paramFile);
+  EXPECT_EQ(program.instance().TakeUnopened(started), std::nullopt) << "nothing handed over";
+
+  auto probe = StartProbe(world.root(), {"/abs/rose.10o", "/abs/lily.dsz/2"});
+  ASSERT_TRUE(PumpUntilFinished({probe.get()}));
+  ASSERT_EQ(probe->exitCode(), 1);
+  program.instance().EndListening();
+  EXPECT_EQ(program.instance().TakeUnopened(started),
+            (std::vector<std::string>{"/abs/rose.10o", "/abs/lily.dsz/2"}));
+  EXPECT_FALSE(std::filesystem::exists(paths.paramFile));
+}
+
+}  // namespace
