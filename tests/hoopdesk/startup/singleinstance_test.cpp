@@ -473,11 +473,13 @@ TEST(SingleInstance, AStartDuringTheEndRunsOnceTheProgramHasGone) {
 TEST(SingleInstance, FilesHandedOverButNeverOpenedAreTakenAtTheEnd) {
   ServerWorld world;
   const auto paths = TSingleInstance::DefaultPaths();
-  ASSERT_TRUE(TParamFile::Write(paths.paramFile, {"/old/left.dst"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto started = std::filesystem::file_time_type::clock::now();
   RunningProgram program;
   ASSERT_EQ(program.Start(), TRole::Running);
+  // A file written before the run began (the first start sets such a file aside; this one
+  // stands for any other that is older than the run).
+  ASSERT_TRUE(TParamFile::Write(paths.paramFile, {"/old/left.dst"}));
+  std::filesystem::last_write_time(paths.paramFile, started - std::chrono::seconds(1));
   EXPECT_EQ(program.instance().TakeUnopened(started), std::nullopt);
   EXPECT_TRUE(std::filesystem::exists(paths.paramFile));
   std::filesystem::remove(paths.paramFile);
