@@ -150,7 +150,7 @@ TEST(SessionWithoutSharedOwner, AFrameThatCanWaitGoesAtOnceInsideAHold) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
   UniqueFd client(fds[1]);
-  Session session(UniqueFd(fds[0]), 1, std::make_shared<FrameBudget>(1 << 20));
+  Session session{UniqueFd(fds[0]), 1, std::make_shared<FrameBudget>(1 << 20)};
   session.Start([](Frame, CallHold) {}, [] {});
   std::this_thread::sleep_for(50ms);  // the writer has found nothing and sleeps
   WakeHold hold;
