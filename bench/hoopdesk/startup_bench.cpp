@@ -2,7 +2,8 @@
 // machines on loopback, found by discovery.
 //
 // StartUp: from constructing the main window to the window shown, and to both machines added
-// (counters shown_ms and machines_ms; the iteration time is the latter). HandOver: a second
+// (counters shown_ms and machines_ms; the iteration time is the latter), with 12 or 12,000
+// files in the send folder, all but the newest 30 designs due to be purged. HandOver: a second
 // start of the real hoopdesk program, from its launch to the design opened in the running
 // window. Run it as it is built: it makes a private world of its own and ends what it starts.
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 
 #include "hoopdesk/layout/flayout.h"
 #include "hoopdesk/mainwindow/fpellora.h"
+#include "hoopdesk/sendfolderfill.h"
 #include "hoopdesk/startup/singleinstance.h"
 #include "rpc/registration.h"
 #include "shared/frmmarlow.h"
@@ -118,6 +120,7 @@ class World {
     return o;
   }
   const std::filesystem::path& Design() const { return design_; }
+  std::filesystem::path SendFolder() const { return root_ / "home" / "SendData"; }
 
  private:
   std::filesystem::path root_;
@@ -153,6 +156,7 @@ void StartUp(benchmark::State& state) {
   World& world = TheWorld();
   double shown = 0, machines = 0;
   for (auto _ : state) {
+    FillSendFolder(world.SendFolder(), static_cast<int>(state.range(0)) / 2, 24 * 30);
     const auto t0 = Clock::now();
     TFPellora window(world.Options());
     window.show();
@@ -168,7 +172,13 @@ void StartUp(benchmark::State& state) {
   state.counters["shown_ms"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
   state.counters["machines_ms"] = benchmark::Counter(machines, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(StartUp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUp)
+    ->ArgName("sendfiles")
+    ->Arg(12)
+    ->Arg(12000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void HandOver(benchmark::State& state) {
   World& world = TheWorld();

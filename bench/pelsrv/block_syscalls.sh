@@ -34,7 +34,7 @@ fi
 # header frame of a send (strace only; perf tells a new send by the pause before it).
 if [[ $tool == strace ]]; then
   PELLORA_SERVICE_WRAPPER="strace -f -ttt -o $dir/trace $shim" "$bench" \
-    --benchmark_filter=SendThroughServer >/dev/null 2>&1
+    --benchmark_filter=SendThroughServer/reply_us:0/ >/dev/null 2>&1
   # A call that another thread interrupts shows as "<unfinished ...>" and "<... resumed>": it
   # is counted once.
   awk '/ resumed>/ || / (\+\+\+|---) / { next }
@@ -46,7 +46,7 @@ if [[ $tool == strace ]]; then
     }' "$dir/trace" >"$dir/calls"
 else
   PELLORA_SERVICE_WRAPPER="perf record -q -e raw_syscalls:sys_enter -o $dir/perf.data $shim" \
-    "$bench" --benchmark_filter=SendThroughServer >/dev/null 2>&1
+    "$bench" --benchmark_filter=SendThroughServer/reply_us:0/ >/dev/null 2>&1
   perf script -i "$dir/perf.data" -F time,trace 2>/dev/null | awk '
     BEGIN {
       split("0 read 1 write 7 poll 9 mmap 10 mprotect 11 munmap 24 sched_yield 44 sendto " \

@@ -7,7 +7,10 @@
 // Counters of the server's case: send_ms, the whole send; blocks_ms, the same from the return
 // of SendStartStream (the header frame is out, the design's trip to the server and its loading
 // are over); x_pingpong and x_pingpong_send, blocks_ms and send_ms over the ping-pong's time;
-// server_cpu_ms, the processor time the server process took per send.
+// server_cpu_ms, the processor time the server process took per send; main_cpu_us, the
+// processor time of the server's main thread (which runs the protocol) per answer of the
+// machine, its start and the design's loading included. The argument reply_us makes the machine
+// take that long over each frame before it answers (0: at once).
 //
 // PELLORA_SERVICE_WRAPPER puts a command in front of the server (for example
 // "strace -f -o /tmp/pelservice.trace"); block_syscalls.sh counts the server's system calls per
@@ -25,7 +28,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -168,6 +173,20 @@ pid_t StartServer(const char* path) {
   return pid;
 }
 
+// The processor time the main thread of a server process has run so far, in microseconds (its
+// scheduler statistics); nothing when the process is not a server (a wrapper command that
+// runs the server as its child).
+std::optional<double> MainThreadCpuUs(pid_t pid) {
+  const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+  std::string name;
+  std::ifstream(task + "/comm") >> name;
+  if (name.rfind("pelservice", 0) != 0) return std::nullopt;
+  std::ifstream in(task + "/schedstat");
+  double ns = 0;
+  if (!(in >> ns)) return std::nullopt;
+  return ns / 1000;
+}
+
 bool PumpUntil(rpc::PelSrvClient& client, const bool& done, Clock::duration limit) {
   const auto end = Clock::now() + limit;
   while (!done && Clock::now() < end) client.ProcessEvents(10);
@@ -189,7 +208,7 @@ void SendThrough(benchmark::State& state, const char* service) {
   double sendMs = 0, blocksMs = 0;
   int runs = 0;
   for (auto _ : state) {
-    SimHost machine(sim::TSimConfig{});
+    SimHost machine(sim::TSimConfig{}, std::chrono::microseconds(state.range(0)));
     sink.Reset();
     std::int32_t cookie = 0;
     client->Connect(0, "bench", machine.ConnInfo(), &cookie);
@@ -235,6 +254,8 @@ void SendThrough(benchmark::State& state, const char* service) {
     state.counters["x_pingpong"] = blocksMs / (pingPongMsPerFrame * kFrames);
     state.counters["x_pingpong_send"] = sendMs / (pingPongMsPerFrame * kFrames);
   }
+  if (const auto mainUs = MainThreadCpuUs(server); mainUs && runs > 0)
+    state.counters["main_cpu_us"] = *mainUs / (runs * kFrames);
   client->Unadvise(adviseCookie);
   client->Exit();
   client.reset();
@@ -246,8 +267,18 @@ void SendThrough(benchmark::State& state, const char* service) {
     state.counters["server_cpu_ms"] = (ms(usage.ru_utime) + ms(usage.ru_stime)) / runs;
   }
 }
+// Both servers' cases: a machine that answers at once, and one that takes 50 us per frame.
+void SendCases(benchmark::internal::Benchmark* b) {
+  b->ArgName("reply_us")
+      ->Arg(0)
+      ->Arg(50)
+      ->Iterations(5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
 void BM_SendThroughServer(benchmark::State& state) { SendThrough(state, PELSERVICE_PATH); }
-BENCHMARK(BM_SendThroughServer)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SendThroughServer)->Apply(SendCases);
 
 void BM_SendThroughOtherServer(benchmark::State& state) {
   const char* other = std::getenv("PELLORA_OTHER_SERVICE");
@@ -257,6 +288,6 @@ void BM_SendThroughOtherServer(benchmark::State& state) {
   }
   SendThrough(state, other);
 }
-BENCHMARK(BM_SendThroughOtherServer)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SendThroughOtherServer)->Apply(SendCases);
 
 }  // namespace

@@ -201,10 +201,13 @@ bool PelSrvClient::ProcessEvents(int timeoutMs) {
 
 HRESULT PelSrvClient::Roundtrip(int32_t code, std::span<const uint8_t> ins,
                                 std::vector<uint8_t>* reply, std::chrono::milliseconds timeout) {
-  platform::SetErrorInfo(std::nullopt);
+  TakeOverdueProbe();
+  // The answer to a call given up may be waiting on the socket: taking in what has come puts
+  // the link back up for a client that never pumps events.
+  if (stalled_) ProcessEvents(0);
+  platform::SetErrorInfo(std::nullopt);  // sinks the events reached may have left theirs
   if (!fd_.valid()) return RPC_E_DISCONNECTED;
   // The server still holds a call given up: this one would only queue behind it.
-  TakeOverdueProbe();
   if (stalled_) return RPC_E_TIMEOUT;
   if (ins.size() > kMaxFrameBody - kBodyHeaderSize) return E_INVALIDARG;
   const Deadline deadline = Clock::now() + timeout;

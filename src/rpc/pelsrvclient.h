@@ -16,8 +16,9 @@
 namespace rpc {
 
 // How the link to the server stands. kStalled: a call went unanswered past its deadline; calls
-// fail at once until the server answers the call given up (ProcessEvents reads that answer).
-// kLost: the connection has ended; nothing on it works again.
+// fail at once until the server answers the call given up. That answer is read by the next call
+// (which then goes ahead) or by ProcessEvents, whichever comes first. kLost: the connection has
+// ended; nothing on it works again (attach anew).
 enum class LinkState { kUp, kStalled, kLost };
 
 // A client's reference to the server object: the proxy of IPelSrv and the stub of the
@@ -29,7 +30,8 @@ enum class LinkState { kUp, kStalled, kLost };
 // Every call has a deadline, so a server that stopped, hangs or is swapped out never holds its
 // client for longer: past it the call returns RPC_E_TIMEOUT with its out values reset and the
 // link is kStalled. The answer that comes later is recognised by its sequence number and
-// dropped, never taken for another call's.
+// dropped, never taken for another call's; it puts the link back up, so a client that only
+// calls methods gets it back with its first call after the server has answered.
 //
 // The reference is given up when the object is destroyed; a server started for clients ends
 // when its last one has gone.
@@ -153,9 +155,9 @@ class PelSrvClient : public IPelSrvObject {
   uint32_t seq_ = 0;
   std::chrono::milliseconds callTimeout_ = kDefaultCallTimeout;
   bool stalled_ = false;
-  std::vector<uint32_t> waiting_;      // calls under way, outermost first
-  std::deque<uint32_t> abandoned_;     // calls given up, oldest first
-  uint32_t probe_ = 0;                 // the probe under way, 0 for none
+  std::vector<uint32_t> waiting_;   // calls under way, outermost first
+  std::deque<uint32_t> abandoned_;  // calls given up, oldest first
+  uint32_t probe_ = 0;              // the probe under way, 0 for none
   Deadline probeDeadline_{};
   std::map<uint32_t, Frame> replies_;  // answers to outer calls that came during nested ones
   std::map<uint32_t, IPelSrvEvents*> sinks_;

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -218,15 +219,20 @@ void Session::WriteLoop() {
       // With nothing to write it sleeps; whoever queues a frame or ends the session next wakes
       // it.
       writerAsleep_ = queue_.empty();
+      // The batch's bytes stay counted until they are in the socket: a client that does not
+      // read holds at most the bound, the batch under way included.
       batch.swap(queue_);
-      queuedBytes_ = 0;
     }
     if (batch.empty()) {
       writerWake_.Wait();
       continue;
     }
     // What gathered while the writer slept or wrote goes out in one gathered write.
-    if (!SendAll(fd_.get(), batch)) break;
+    const auto sent = [this](size_t bytes) {
+      std::lock_guard lock(mutex_);
+      queuedBytes_ -= std::min(bytes, queuedBytes_);  // the count is reset when the session ends
+    };
+    if (!SendAll(fd_.get(), batch, sent)) break;
   }
   {
     std::lock_guard lock(mutex_);

@@ -19,8 +19,8 @@ namespace rpc {
 
 // What one client may make the server hold.
 struct SessionLimits {
-  // Replies and events queued for a client that does not read them; past it the client is
-  // dropped.
+  // Replies and events the server holds for a client that does not read them (queued, or
+  // being written, not yet in the socket); past it the client is dropped.
   size_t maxQueuedBytes = 4u << 20;
   // A large frame, once under way, must keep coming: a client that sends nothing of it for
   // this long is dropped, giving its share of the frame budget back.
@@ -103,7 +103,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::mutex mutex_;
   Wakeup writerWake_;
   std::vector<std::vector<uint8_t>> queue_;
-  size_t queuedBytes_ = 0;
+  size_t queuedBytes_ = 0;     // in queue_ and in the writer's batch, not yet in the socket
   bool writerAsleep_ = false;  // the writer waits for frames and no wake is on its way
   std::atomic<uint64_t> writerWakes_{0};
   bool closing_ = false;

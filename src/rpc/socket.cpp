@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -67,6 +68,24 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un* addr) {
   if (s.empty() || s.size() >= sizeof addr->sun_path) return false;
   std::memcpy(addr->sun_path, s.data(), s.size());
   return true;
+}
+
+// Waits until the socket takes more, at most its send time-out (SO_SNDTIMEO; none: no limit).
+bool WaitWritable(int fd) {
+  timeval limit{};
+  socklen_t len = sizeof limit;
+  int timeoutMs = -1;
+  if (::getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, &len) == 0 &&
+      (limit.tv_sec > 0 || limit.tv_usec > 0)) {
+    const int64_t ms = int64_t{limit.tv_sec} * 1000 + (limit.tv_usec + 999) / 1000;
+    timeoutMs = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+  }
+  pollfd p{fd, POLLOUT, 0};
+  for (;;) {
+    const int rc = ::poll(&p, 1, timeoutMs);
+    if (rc < 0 && errno == EINTR) continue;
+    return rc > 0;
+  }
 }
 
 }  // namespace
@@ -160,7 +179,8 @@ bool SendAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool SendAll(int fd, std::span<const std::vector<uint8_t>> buffers) {
+bool SendAll(int fd, std::span<const std::vector<uint8_t>> buffers,
+             const std::function<void(size_t)>& sent) {
   std::vector<iovec> pieces;
   pieces.reserve(buffers.size());
   for (const auto& b : buffers)
@@ -170,11 +190,15 @@ bool SendAll(int fd, std::span<const std::vector<uint8_t>> buffers) {
     msghdr msg{};
     msg.msg_iov = pieces.data() + first;
     msg.msg_iovlen = std::min<size_t>(pieces.size() - first, IOV_MAX);
-    const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    // Each write takes what the socket has room for, so `sent` hears of the bytes as they go
+    // rather than once the whole batch is in.
+    const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitWritable(fd)) continue;
       return false;
     }
+    if (sent) sent(static_cast<size_t>(n));
     // Step past what went out: the pieces written whole, then into the one the write ended in.
     auto left = static_cast<size_t>(n);
     while (first < pieces.size() && left >= pieces[first].iov_len) left -= pieces[first++].iov_len;

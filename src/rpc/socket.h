@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -58,8 +59,10 @@ int64_t PeerUid(int fd);
 // Writes everything (EINTR retried, no SIGPIPE). False when the peer is gone.
 bool SendAll(int fd, std::span<const uint8_t> bytes);
 // Writes the buffers one after the other, as few calls as the system allows (gathered
-// writes); false when the peer is gone.
-bool SendAll(int fd, std::span<const std::vector<uint8_t>> buffers);
+// writes); false when the peer is gone or takes nothing for the socket's send time-out. After
+// each write, `sent` (when given) learns how many bytes went.
+bool SendAll(int fd, std::span<const std::vector<uint8_t>> buffers,
+             const std::function<void(size_t)>& sent = nullptr);
 
 using Deadline = std::chrono::steady_clock::time_point;
 

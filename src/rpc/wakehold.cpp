@@ -30,7 +30,7 @@ void WakeHold::Release() {
 }
 
 bool WakeHold::Keep(std::weak_ptr<Session> session) {
-  if (open == nullptr) return false;
+  if (open == nullptr || session.expired()) return false;
   auto& held = open->held_;
   const bool known = std::any_of(held.begin(), held.end(), [&](const std::weak_ptr<Session>& s) {
     return !s.owner_before(session) && !session.owner_before(s);

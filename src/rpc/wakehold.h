@@ -24,7 +24,9 @@ class WakeHold {
   // Gives the wakes held so far (the hold stays open).
   void Release();
 
-  // Keeps the session's wake for the hold open on this thread; false when there is none.
+  // Keeps the session's wake for the hold open on this thread; false when there is none, or
+  // when the session is not owned by a shared pointer (the hold could not reach it at its end):
+  // the caller then gives the wake itself.
   static bool Keep(std::weak_ptr<Session> session);
 
  private:

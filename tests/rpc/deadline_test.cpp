@@ -2,6 +2,7 @@
 // instead of holding the caller, its late answers are recognised and dropped, and the link
 // comes back once the server has worked through what it held.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -113,25 +114,35 @@ TEST(CallDeadline, AnUnansweredCallTimesOutAndTheCallsAfterItFailAtOnceUnsent) {
   EXPECT_EQ(peer.received()[0].code, DISPID_MachineCount);
 }
 
+// The late answer is read by ProcessEvents, or by the next call of a client that pumps nothing;
+// either way it reaches no caller and puts the link back up.
 TEST(CallDeadline, ALateAnswerIsDroppedAndTheLinkComesUpWhenItIsRead) {
-  HeldCall held;
-  ScriptedPeer peer([&](ScriptedPeer& p, const Frame& call) {
-    if (call.code == DISPID_MachineCount) held.Hold(call.seq);
-    if (call.code == DISPID_GetCookie) p.Reply(call.seq, S_OK, I32(222));
-  });
-  PelSrvClient& client = peer.client();
-  client.SetCallTimeout(kTimeout);
-  int32_t count = -1;
-  ASSERT_EQ(client.MachineCount(&count), RPC_E_TIMEOUT);
+  for (const bool pump : {true, false}) {
+    HeldCall held;
+    ScriptedPeer peer([&](ScriptedPeer& p, const Frame& call) {
+      if (call.code == DISPID_MachineCount) held.Hold(call.seq);
+      if (call.code == DISPID_GetCookie) p.Reply(call.seq, S_OK, I32(222));
+    });
+    PelSrvClient& client = peer.client();
+    client.SetCallTimeout(kTimeout);
+    int32_t count = -1;
+    ASSERT_EQ(client.MachineCount(&count), RPC_E_TIMEOUT) << pump;
 
-  peer.Reply(held.Wait(), S_OK, I32(111));
-  EXPECT_EQ(client.linkState(), LinkState::kStalled) << "until the answer is read";
-  EXPECT_TRUE(client.ProcessEvents(2000));
-  EXPECT_EQ(client.linkState(), LinkState::kUp);
-  int32_t cookie = -1;
-  EXPECT_EQ(client.GetCookie(1, &cookie), S_OK);
-  EXPECT_EQ(cookie, 222);
-  EXPECT_EQ(count, 0) << "the late answer reaches no caller";
+    peer.Reply(held.Wait(), S_OK, I32(111));
+    EXPECT_EQ(client.linkState(), LinkState::kStalled) << "until the answer is read";
+    if (pump) {
+      EXPECT_TRUE(client.ProcessEvents(2000));
+      EXPECT_EQ(client.linkState(), LinkState::kUp);
+    } else {
+      pollfd arrived{client.fd(), POLLIN, 0};
+      ASSERT_EQ(::poll(&arrived, 1, 2000), 1);
+    }
+    int32_t cookie = -1;
+    EXPECT_EQ(client.GetCookie(1, &cookie), S_OK) << pump;
+    EXPECT_EQ(cookie, 222) << pump;
+    EXPECT_EQ(client.linkState(), LinkState::kUp) << pump;
+    EXPECT_EQ(count, 0) << "the late answer reaches no caller";
+  }
 }
 
 // A probe asks without waiting: answered, it leaves the link up and takes nothing from a later

@@ -39,31 +39,56 @@ LinkState PumpUntilSettled(rpc::PelSrvClient& client) {
   return client.linkState();
 }
 
-TEST(PelServiceLink, AStoppedServerStallsTheLinkAndItComesBackWhenTheServerRuns) {
-  RunningServer server;
-  ASSERT_NE(server.client, nullptr) << server.world.Stderr(1);
-  auto& client = *server.client;
-  client.SetCallTimeout(kTimeout);
-  Stopped stopped(server.pid);
-  int32_t count = -1;
+// Calls again until one is answered, without pumping events, as a client written from the
+// README's example does; the result of the last call.
+HRESULT CallUntilAnswered(rpc::PelSrvClient& client, int32_t* count) {
+  HRESULT hr = RPC_E_TIMEOUT;
   Stopwatch watch;
-  EXPECT_EQ(client.MachineCount(&count), RPC_E_TIMEOUT);
-  EXPECT_LT(watch.elapsed(), kTimeout + kSlack);
-  EXPECT_EQ(client.linkState(), LinkState::kStalled);
-  TSewingState state = SEW_SEWING;
-  watch.restart();
-  EXPECT_EQ(client.GetState(1, &state), RPC_E_TIMEOUT);
-  EXPECT_LT(watch.elapsed(), 100ms);
-  EXPECT_EQ(state, 0);
-  EXPECT_TRUE(client.ProcessEvents(0));
-  EXPECT_EQ(client.linkState(), LinkState::kStalled);
+  while (hr == RPC_E_TIMEOUT && watch.elapsed() < 10s) {
+    hr = client.MachineCount(count);
+    if (hr == RPC_E_TIMEOUT) std::this_thread::sleep_for(20ms);
+  }
+  return hr;
+}
 
-  stopped.Resume();
-  EXPECT_EQ(PumpUntilSettled(client), LinkState::kUp);
-  EXPECT_EQ(client.MachineCount(&count), S_OK);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(client.GetState(1, &state), S_OK);
-  EXPECT_EQ(state, SEW_OFFLINE);
+// The link comes back whether its owner pumps events or only calls methods: then the first call
+// after the server has answered reads the late answer and goes ahead.
+TEST(PelServiceLink, AStoppedServerStallsTheLinkAndItComesBackWhenTheServerRuns) {
+  for (const bool pump : {true, false}) {
+    RunningServer server;
+    ASSERT_NE(server.client, nullptr) << server.world.Stderr(1);
+    auto& client = *server.client;
+    client.SetCallTimeout(kTimeout);
+    Stopped stopped(server.pid);
+    int32_t count = -1;
+    Stopwatch watch;
+    EXPECT_EQ(client.MachineCount(&count), RPC_E_TIMEOUT) << pump;
+    EXPECT_LT(watch.elapsed(), kTimeout + kSlack) << pump;
+    EXPECT_EQ(client.linkState(), LinkState::kStalled) << pump;
+    TSewingState state = SEW_SEWING;
+    watch.restart();
+    EXPECT_EQ(client.GetState(1, &state), RPC_E_TIMEOUT) << pump;
+    EXPECT_LT(watch.elapsed(), 100ms) << pump;
+    EXPECT_EQ(state, 0) << pump;
+    if (pump) {
+      EXPECT_TRUE(client.ProcessEvents(0));
+      EXPECT_EQ(client.linkState(), LinkState::kStalled);
+    }
+
+    stopped.Resume();
+    watch.restart();
+    if (pump) {
+      EXPECT_EQ(PumpUntilSettled(client), LinkState::kUp);
+      EXPECT_EQ(client.MachineCount(&count), S_OK);
+    } else {
+      EXPECT_EQ(CallUntilAnswered(client, &count), S_OK);
+      EXPECT_LT(watch.elapsed(), 1s);
+      EXPECT_EQ(client.linkState(), LinkState::kUp);
+    }
+    EXPECT_EQ(count, 0) << pump;
+    EXPECT_EQ(client.GetState(1, &state), S_OK) << pump;
+    EXPECT_EQ(state, SEW_OFFLINE) << pump;
+  }
 }
 
 TEST(PelServiceLink, AKilledServerLosesTheLinkWhetherItWasUpOrStalled) {

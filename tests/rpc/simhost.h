@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,10 +19,14 @@
 
 // A simulated machine behind a TCP port on the loopback interface, as a server process reaches
 // a real one. Each connection the server makes meets a fresh machine; the test drives it with
-// Do(), which runs under the same lock as the bytes the machine receives.
+// Do(), which runs under the same lock as the bytes the machine receives. A reply delay makes
+// the machine take that long (watching the clock, not sleeping) over whatever it receives
+// before it answers, as a real machine's processing would.
 class SimHost {
  public:
-  explicit SimHost(sim::TSimConfig config) : config_(std::move(config)) {
+  explicit SimHost(sim::TSimConfig config,
+                   std::chrono::microseconds replyDelay = std::chrono::microseconds::zero())
+      : config_(std::move(config)), replyDelay_(replyDelay) {
     config_.wire = sim::Wire::kTcp;
     listener_ = rpc::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in addr{};
@@ -92,6 +97,9 @@ class SimHost {
       if (peer.valid() && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
         std::uint8_t buf[4096];
         const ssize_t n = rpc::ReadSome(peer.get(), buf);
+        const auto answerAt = std::chrono::steady_clock::now() + replyDelay_;
+        while (n > 0 && std::chrono::steady_clock::now() < answerAt) {
+        }
         std::lock_guard lock(mutex_);
         if (n <= 0) {
           machine_.reset();
@@ -106,6 +114,7 @@ class SimHost {
   }
 
   sim::TSimConfig config_;
+  std::chrono::microseconds replyDelay_;
   rpc::UniqueFd listener_;
   rpc::UniqueFd stop_;
   std::uint16_t port_ = 0;

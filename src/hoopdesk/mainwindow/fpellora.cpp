@@ -35,7 +35,7 @@
 #include "hoopdesk/mainwindow/orderlist.h"
 #include "hoopdesk/mainwindow/workfolder.h"
 #include "hoopdesk/panels/sendtablayout.h"
-#include "hoopdesk/sendfolder/purgesendfolder.h"
+#include "hoopdesk/sendfolder/sendfolderpurge.h"
 #include "hoopdesk/settings/settingchecks.h"
 #include "hoopdesk/slp/findsrv.h"
 #include "hoopdesk/startup/argumentfile.h"
@@ -121,8 +121,10 @@ void TFPellora::FormCreate() {
 
   const std::filesystem::path sendFolder = options_.programFolder / "SendData";
   SetSerialFolder(sendFolder.string() + "/");
-  panels_.SetSendFolder(sendFolder.string() + "/");
-  PurgeSendFolder(sendFolder, settings_.ExpireDays, settings_.ExpireFiles);
+  // Thousands of expired files take a while to delete: the window does not wait for them, the
+  // first send does.
+  purge_.Start(sendFolder, settings_.ExpireDays, settings_.ExpireFiles);
+  panels_.SetSendFolder(sendFolder.string() + "/", [this] { purge_.Wait(); });
 
   // The palette is loaded by now: the first page is drawn in it, once.
   browser_->SetUp();

@@ -21,6 +21,7 @@
 #include "hoopdesk/mainwindow/queueddrag.h"
 #include "hoopdesk/panels/panelhost.h"
 #include "hoopdesk/panels/panelmanager.h"
+#include "hoopdesk/sendfolder/sendfolderpurge.h"
 #include "hoopdesk/settings/settings.h"
 #include "shared/colorinfo.h"
 
@@ -151,6 +152,7 @@ class TFPellora : public QMainWindow, public TPanelHost, public TLayoutHost, pri
 
   TPelloraOptions options_;
   TFPelloraUi ui_;
+  TSendFolderPurge purge_;  // outlives panels_, which waits for it
   TPanelManager panels_;
   TSettings settings_;
   TColorInfo systemPalette_;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -127,8 +128,12 @@ class TPanelManager : public TMachineSource {
 
   // ---- Sending (senddesign.cpp) ----
 
-  // The folder the send files are written to (with a trailing "/").
-  void SetSendFolder(std::string folder) { sendFolder_ = std::move(folder); }
+  // The folder the send files are written to (with a trailing "/"), and what to wait for before
+  // the first file is written there (the purge at start).
+  void SetSendFolder(std::string folder, std::function<void()> awaitFolder = {}) {
+    sendFolder_ = std::move(folder);
+    awaitSendFolder_ = std::move(awaitFolder);
+  }
   // Streams design 0 of the machine's queue to it, writing its native files first when it has
   // none yet (once for a synchronised group). The design stays queued until its transfer ends.
   void SendDesign(TDevNo d);
@@ -307,6 +312,7 @@ class TPanelManager : public TMachineSource {
   TEarlyEventHold early_{kMaxMachines};
   std::int32_t syncGroupJob_ = 1;
   std::string sendFolder_;
+  std::function<void()> awaitSendFolder_;  // until the first file is written
   bool sendBoxOpen_ = false;
   bool adviseOwed_ = false;      // a new server has not taken the sink yet
   bool clearOwed_ = false;       // nor cleared the connections it holds

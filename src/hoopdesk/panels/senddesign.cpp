@@ -16,6 +16,8 @@
 #include "shared/stitch.h"
 #include "shared/util.h"
 
+#include <utility>
+
 namespace {
 
 constexpr HRESULT kRetryLater = static_cast<HRESULT>(0x8001010A);  // RPC_E_SERVERCALL_RETRYLATER
@@ -31,6 +33,7 @@ void TPanelManager::SendDesign(TDevNo d) {
   if (!Server() || !record || record->queue.GetCount() == 0 || record->cookie == 0) return;
   TStitchItem* design = record->queue.GetItem(0);
   if (!design->Saved) {
+    if (auto await = std::exchange(awaitSendFolder_, nullptr)) await();
     std::string folder;
     std::string name;
     if (!MakeSerialName(".10o", folder, name)) {

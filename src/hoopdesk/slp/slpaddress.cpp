@@ -60,12 +60,15 @@ std::optional<std::uint32_t> ParseIpv4(std::string_view text) {
 
 bool IsMachineAddress(std::uint32_t address) {
   const std::uint32_t host = ntohl(address);
-  constexpr std::uint32_t kUnspecified = 0x00000000;
-  constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFF;
-  constexpr std::uint32_t kMulticastMask = 0xF0000000;
-  constexpr std::uint32_t kMulticastNet = 0xE0000000;
-  return host != kUnspecified && host != kLimitedBroadcast &&
-         (host & kMulticastMask) != kMulticastNet;
+  constexpr std::uint32_t kNetMask = 0xFF000000;      // /8
+  constexpr std::uint32_t kThisNetwork = 0x00000000;  // 0.0.0.0/8
+  constexpr std::uint32_t kClassMask = 0xF0000000;    // /4
+  constexpr std::uint32_t kMulticast = 0xE0000000;    // 224.0.0.0/4
+  constexpr std::uint32_t kReserved = 0xF0000000;     // 240.0.0.0/4, with 255.255.255.255
+  constexpr std::uint32_t kLoopbackNet = 0x7F000000;
+  constexpr std::uint32_t kLoopbackBroadcast = 0x7FFFFFFF;
+  return (host & kNetMask) != kThisNetwork && (host & kClassMask) != kMulticast &&
+         (host & kClassMask) != kReserved && host != kLoopbackNet && host != kLoopbackBroadcast;
 }
 
 std::optional<sockaddr_in> ParseHostPort(std::string_view text) {

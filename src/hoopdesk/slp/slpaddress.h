@@ -20,9 +20,12 @@ inline constexpr const char* kSlpAddressVariable = "PELLORA_SLP_ADDRESS";
 std::optional<std::uint16_t> ParsePort(std::string_view text);
 // A dotted IPv4 address (four decimal parts), in network byte order.
 std::optional<std::uint32_t> ParseIpv4(std::string_view text);
-// True when a machine can have the address (network byte order): not unspecified (0.0.0.0),
-// not the limited broadcast (255.255.255.255), not multicast (224.0.0.0/4). A connection to
-// any of those would reach this computer, every host or a group, never the one machine.
+// True when a machine can have the address (network byte order): not in "this network"
+// (0.0.0.0/8), not multicast (224.0.0.0/4), not reserved (240.0.0.0/4, the limited broadcast
+// 255.255.255.255 among them), and not the loopback network's own address or broadcast
+// (127.0.0.0, 127.255.255.255). A connection to any of those would reach this computer, every
+// host, a group or nothing, never the one machine. Other loopback addresses stay: simulated
+// machines run on this computer.
 bool IsMachineAddress(std::uint32_t address);
 // "host:port" with a dotted IPv4 address or a host name that resolves to one.
 std::optional<sockaddr_in> ParseHostPort(std::string_view text);

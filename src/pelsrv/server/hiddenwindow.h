@@ -45,9 +45,12 @@ class HiddenWindow : public QObject {
   // main thread sleeps that long on a futex of its own for more, which the next post wakes, before
   // it goes back to Qt's loop. While the work before came within kSpin of such a wait, it watches
   // for the next for kSpin before it sleeps: that spares both threads their futex calls and the
-  // main thread its wake. A window with nothing to do costs no processor time, and one whose
-  // peer answers slowly sleeps at once. A turn ends after kTurn at most, so Qt's own events get
-  // theirs; progress events held meanwhile (rpc::WakeHold) go out at its end.
+  // main thread its wake (blocktransfer_bench weighs it: a machine that answers at once is
+  // served in about half the time; one that answers within kSpin costs the main thread more
+  // processor time per answer, for no gain; a slower one stops the watch). A window with nothing to
+  // do costs no processor time, and one whose peer answers slowly sleeps at once. A turn ends after
+  // kTurn at most, so Qt's own events get theirs; progress events held meanwhile (rpc::WakeHold) go
+  // out at its end.
   void Invoke(std::function<void()> f);
   // Descriptor writes so far, one per wake (any thread).
   std::uint64_t Wakes() const { return wakes_; }

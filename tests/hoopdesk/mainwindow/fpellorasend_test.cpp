@@ -11,6 +11,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "hoopdesk/addressbytes.h"
 #include "hoopdesk/browser/designbrowser.h"
@@ -20,6 +23,7 @@
 #include "hoopdesk/layout/flayout.h"
 #include "hoopdesk/mainwindow/queueddesigncolours.h"
 #include "hoopdesk/screenshot.h"
+#include "hoopdesk/sendfolderfill.h"
 #include "pelloraworld.h"
 #include "platform/messages.h"
 
@@ -78,6 +82,29 @@ TEST_F(SendTabTest, SendButtonsSendTheHeadOfTheQueue) {
   window_->Ui().SendAllBtn->click();
   EXPECT_EQ(Logged("SendStartStream 1"), 1);
   EXPECT_EQ(Logged("SendStartStream 3"), 1);
+}
+
+// A send folder of 12,000 expired files is purged beside the window; the first send waits for
+// the purge and writes its pair into what is left: the newest 30 pairs.
+TEST_F(SendTabTest, AStartWithTwelveThousandSendFilesSendsIntoThePurgedFolder) {
+  const std::filesystem::path folder = world_.Home() / "SendData";
+  FillSendFolder(folder, 6000, 24 * 30);
+  Start(1);
+  Queue(0, "rose.10o");
+  window_->Ui().SendBtn[0]->click();
+  EXPECT_EQ(Logged("SendStartStream 1"), 1);
+  std::set<std::string> expected;
+  for (int i = 6000 - 30; i < 6000; ++i) {
+    expected.insert(SendFileStem(i) + ".10o");
+    expected.insert(SendFileStem(i) + ".00o");
+  }
+  const std::string sent = window_->Panels().GetMachine(0)->queue.GetItem(0)->FileName;
+  expected.insert(sent);
+  expected.insert(std::filesystem::path(sent).replace_extension(".00o").string());
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(SendTabTest, SewButtonOpensTheMachineInformationAndAcknowledgesAnError) {

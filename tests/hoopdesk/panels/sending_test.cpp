@@ -235,6 +235,28 @@ TEST_F(SendingTest, MachineTheServerDoesNotHoldIsNotShownSending) {
   EXPECT_NE(panels_.GetMachine(0)->sewImage, kSewImageSending);
 }
 
+// The purge at start may still be deleting in the send folder: the first send waits for it
+// before it makes a name there, and no later send waits again.
+TEST_F(SendingTest, TheFirstSendWaitsForTheSendFolderBeforeItWritesThere) {
+  int waits = 0;
+  std::set<std::string> atWait = {"not asked"};
+  panels_.SetSendFolder(sendFolder_.string() + "/", [&] {
+    ++waits;
+    atWait = FolderNames();
+  });
+  ConnectIdle(2);
+  panels_.QueueDesign(0, -1, Design(80));
+  panels_.QueueDesign(1, -1, Design(90));
+  panels_.SendDesign(0);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(atWait.empty()) << "nothing written before the wait";
+  EXPECT_EQ(SendFiles(), 2);
+  panels_.SendDesign(1);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(SendFiles(), 4);
+  EXPECT_EQ(Logged("SendStartStream"), 2);
+}
+
 TEST_F(SendingTest, WithoutASendFolderNothingIsSent) {
   ConnectIdle(1);
   panels_.QueueDesign(0, -1, Design(80));

@@ -1,4 +1,5 @@
 #include "hoopdesk/sendfolder/purgesendfolder.h"
+#include "hoopdesk/sendfolder/sendfolderpurge.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +9,9 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "hoopdesk/sendfolderfill.h"
 
 namespace {
 
@@ -107,6 +111,120 @@ TEST_F(SendFolder, LimitsFromAnEditedStoreDeleteNothingUnsafe) {
   // A negative day limit reads as 3: every file is old.
   PurgeSendFolder(folder_, -7, 0, now_);
   EXPECT_TRUE(Left().empty());
+}
+
+// Which files go, by what the folder holds: each row is a fresh folder purged with its limits.
+TEST_F(SendFolder, WhichFilesGo) {
+  struct File {
+    const char* name;
+    int ageHours;
+  };
+  struct Row {
+    const char* what;
+    std::vector<File> files;
+    std::int32_t dayLimit;
+    std::int32_t fileLimit;
+    std::set<std::string> left;
+  };
+  constexpr int kOld = 24 * 4;
+  const Row rows[] = {
+      {"every companion shape goes with its design",
+       {{"a.10o", kOld}, {"a.00o", kOld}, {"a.01o", 1}, {"a.0Zo", kOld}, {"a.00O", kOld}},
+       3,
+       0,
+       {}},
+      {"files only like a companion stay",
+       {{"a.10o", kOld},
+        {"a.10o.00o", kOld},
+        {"a.0o", kOld},
+        {"a.000o", kOld},
+        {"a.00x", kOld},
+        {"a.1Zo", kOld},
+        {"a_00o", kOld},
+        {"aa.00o", kOld},
+        {".00o", kOld}},
+       3,
+       0,
+       {"a.10o.00o", "a.0o", "a.000o", "a.00x", "a.1Zo", "a_00o", "aa.00o", ".00o"}},
+      {"a control file without its design stays",
+       {{"b.00o", kOld}, {"c.10o", kOld}},
+       3,
+       0,
+       {"b.00o"}},
+      {"an upper-case design extension is a design", {{"d.10O", kOld}, {"d.00o", kOld}}, 3, 0, {}},
+      {"a kept design keeps its companions",
+       {{"e.10o", 1}, {"e.00o", kOld}, {"f.10o", kOld}, {"f.00o", 1}},
+       3,
+       1,
+       {"e.10o", "e.00o"}},
+      {"the oldest go first, whatever their names",
+       {{"z.10o", kOld + 3},
+        {"z.00o", 1},
+        {"y.10o", kOld + 2},
+        {"x.10o", kOld + 1},
+        {"x.00o", kOld}},
+       3,
+       1,
+       {"x.10o", "x.00o"}},
+      {"equal times go in name order, case aside",
+       {{"B.10o", kOld}, {"a.10o", kOld}, {"C.10o", kOld}},
+       3,
+       1,
+       {"C.10o"}},
+      {"the file limit counts designs, not their companions",
+       {{"k.10o", kOld + 1},
+        {"k.00o", kOld},
+        {"k.01o", kOld},
+        {"l.10o", kOld},
+        {"l.00o", kOld},
+        {"l.01o", kOld}},
+       3,
+       1,
+       {"l.10o", "l.00o", "l.01o"}},
+      {"a file exactly at the cut-off is not old",
+       {{"h.10o", 72}, {"h.00o", 72}},
+       3,
+       0,
+       {"h.10o", "h.00o"}},
+      {"no more design files than the limit: nothing goes",
+       {{"i.10o", kOld}, {"i.00o", kOld}, {"j.10o", kOld}},
+       3,
+       2,
+       {"i.10o", "i.00o", "j.10o"}},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    for (const File& f : row.files) Add(f.name, f.ageHours);
+    PurgeSendFolder(folder_, row.dayLimit, row.fileLimit, now_);
+    EXPECT_EQ(Left(), row.left) << row.what;
+  }
+}
+
+// The purge at start on a thread of its own, in a folder as large as a busy shop's: what is left
+// once it has been waited for.
+TEST_F(SendFolder, BesideTheMainThreadTwelveThousandFilesLeaveTheNewestThirtyPairs) {
+  FillSendFolder(folder_, 6000, 24 * 30);  // all older than three days
+  TSendFolderPurge purge;
+  purge.Start(folder_, 3, 30);
+  purge.Wait();
+  std::set<std::string> expected;
+  for (int i = 6000 - 30; i < 6000; ++i) {
+    expected.insert(SendFileStem(i) + ".10o");
+    expected.insert(SendFileStem(i) + ".00o");
+  }
+  EXPECT_EQ(Left(), expected);
+  purge.Wait();  // nothing runs: returns at once
+}
+
+TEST_F(SendFolder, ThePurgesOwnerWaitsForItAtItsEndAndASecondStartRunsAgain) {
+  FillSendFolder(folder_, 40, 24 * 10);
+  {
+    TSendFolderPurge purge;
+    purge.Start(folder_, 3, 35);
+    purge.Start(folder_, 3, 30);
+  }
+  EXPECT_EQ(Left().size(), 60u);
 }
 
 TEST_F(SendFolder, AMissingFolderIsNoFailure) {

@@ -65,16 +65,26 @@ TEST(ParseServiceUrl, TakesOnlyAddressesAMachineCanHaveInFourDecimalParts) {
   } cases[] = {
       {"192.168.0.5", true},
       {"127.0.0.1", true},  // a simulated machine on this computer
-      {"0.0.0.1", true},
+      {"127.0.0.2", true},
+      {"127.255.255.254", true},
+      {"1.0.0.0", true},
+      {"126.255.255.255", true},
+      {"128.0.0.0", true},
       {"223.255.255.255", true},
-      {"240.0.0.1", true},
-      {"255.255.255.254", true},
-      {"0.0.0.0", false},          // unspecified: reaches this computer
-      {"255.255.255.255", false},  // limited broadcast
+      {"0.0.0.0", false},  // unspecified: reaches this computer
+      {"0.0.0.1", false},  // "this network", 0.0.0.0/8
+      {"0.1.2.3", false},
+      {"0.255.255.255", false},
+      {"127.0.0.0", false},        // the loopback network itself
+      {"127.255.255.255", false},  // the loopback network's broadcast
       {"224.0.0.0", false},        // multicast, 224.0.0.0/4
       {"224.0.0.1", false},
       {"239.255.255.253", false},  // the SLP group itself
       {"239.255.255.255", false},
+      {"240.0.0.0", false},  // reserved, 240.0.0.0/4
+      {"240.0.0.1", false},
+      {"255.255.255.254", false},
+      {"255.255.255.255", false},  // limited broadcast
       // Forms inet_addr takes with another meaning: short, hexadecimal and octal parts.
       {"1", false},
       {"0x7f.1", false},
