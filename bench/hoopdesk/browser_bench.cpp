@@ -131,15 +131,18 @@ BENCHMARK(ChooseFolder)->Unit(benchmark::kMillisecond)->Iterations(20);
 void DrawEightAlone(benchmark::State& state) {
   Bench& b = TheBench();
   b.Browser().ShowFolder(b.Designs());
-  const QStringList first = b.Browser().FileList().mid(0, TThumbnailPage::kSlots);
+  const TDesignFileNames& listed = b.Browser().FileList();
+  const TDesignFileNames first(
+      listed.begin(),
+      listed.begin() + std::min<std::ptrdiff_t>(TThumbnailPage::kSlots, std::ssize(listed)));
   for (auto _ : state) {
     state.PauseTiming();
     b.Browser().Thumbnails().Clear();
     state.ResumeTiming();
     TThumbnailProvider& thumbnails = b.Browser().Thumbnails();
     std::vector<TThumbnailKey> keys;
-    for (const QString& name : first) {
-      if (auto key = thumbnails.KeyFor(b.Designs() + '/' + name, TThumbnailPage::kImageSize)) {
+    for (const std::string& name : first) {
+      if (auto key = thumbnails.KeyFor(b.Browser().DesignPath(name), TThumbnailPage::kImageSize)) {
         thumbnails.Request(*key);
         keys.push_back(*key);
       }
@@ -170,7 +173,7 @@ BENCHMARK(TurnPage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void ListFolder(benchmark::State& state) {
   Bench& b = TheBench();
-  qsizetype count = 0;
+  std::size_t count = 0;
   for (auto _ : state) count = ListDesignFiles(b.Listed()).size();
   state.counters["listed"] = static_cast<double>(count);
 }

@@ -17,6 +17,7 @@
 
 #include "hoopdesk/panels/servicelink.h"
 #include "pelsrvapi/pelservice_tlb.h"
+#include "shared/stitch.h"
 
 class TFakeService : public IPelSrvObject {
  public:
@@ -39,6 +40,7 @@ class TFakeService : public IPelSrvObject {
   // Results of the next SendStartStream calls, in order; S_OK once they are used up. A started
   // transfer counts as running (IsSending) until the test ends it.
   std::deque<HRESULT> sendResults;
+  std::vector<TStitchItem> streamed;  // the designs of the SendStartStream calls, in order
   std::map<TCookie, int> sending;
   // What OnTimer answers for a cookie: status, stitch number, error code.
   std::map<TCookie, std::tuple<uint8_t, uint32_t, int32_t>> timerAnswers;
@@ -221,8 +223,11 @@ class TFakeService : public IPelSrvObject {
     return Serve(
         "", [] { return S_OK; }, v);
   }
-  HRESULT SendStartStream(int32_t c, platform::MemStream*) override {
+  HRESULT SendStartStream(int32_t c, platform::MemStream* stream) override {
     return Serve("SendStartStream " + std::to_string(c), [&] {
+      // What the server reads from the stream, as the server reads it.
+      TStitchItem design;
+      if (stream != nullptr && design.Load(stream)) streamed.push_back(std::move(design));
       HRESULT hr = S_OK;
       if (!sendResults.empty()) {
         hr = sendResults.front();

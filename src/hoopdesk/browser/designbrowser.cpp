@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include "hoopdesk/browser/folderwatch.h"
 #include "hoopdesk/controls/colorref.h"
 #include "hoopdesk/controls/draglabel.h"
+#include "hoopdesk/controls/filenametext.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "shared/foldernames.h"
@@ -51,7 +51,7 @@ TDesignBrowser::TDesignBrowser(TBrowserWidgets widgets, TColorInfo& systemPalett
   // The listing of the folder is the program's, kept across the change's lookups only while the
   // watch vouches for it.
   connect(watch_, &TFolderWatch::changed, this,
-          [this] { ProgramFolderNames().Changed(QFile::encodeName(designDir_).toStdString()); });
+          [this] { ProgramFolderNames().Changed(FileNameBytes(designDir_)); });
   connect(watchDelay_, &QTimer::timeout, this, [this] { WatchFolderOnIdle(); });
   thumbnails_.onDrawn = [this](const TThumbnailKey& key, const TThumbnail& thumbnail) {
     ThumbnailDrawn(key, thumbnail);
@@ -73,8 +73,7 @@ void TDesignBrowser::ShellTreeViewChange() {
   QString dir = tree_->SelectedPath();
   if (dir.isEmpty()) dir = QDir::homePath();
   if (dir.size() > 1 && dir.endsWith('/')) dir.chop(1);
-  if (!designDir_.isEmpty())
-    ProgramFolderNames().Unwatch(QFile::encodeName(designDir_).toStdString());
+  if (!designDir_.isEmpty()) ProgramFolderNames().Unwatch(FileNameBytes(designDir_));
   designDir_ = dir;
   w_.foldersBtn->setText(QFileInfo(dir).fileName());
   failures_->NewFolder();
@@ -91,7 +90,7 @@ void TDesignBrowser::FolderChanged() {
   fileListStale_ = true;
   // Only the names up to the end of the page at the bar's row are sorted before the page is
   // drawn; the list never shrinks the row below it.
-  const qsizetype pageEnd =
+  const std::ptrdiff_t pageEnd =
       TThumbnailPage(imgContainer_.GetTopRow(), 0).FileIndex(0) + TThumbnailPage::kSlots;
   fileList_ = ReadDesignFiles(designDir_, pageEnd, fileListRest_, &ProgramFolderNames());
   PageControlChange(w_.panelPart->isVisible() || !w_.panelPart->window()->isVisible());
@@ -108,9 +107,9 @@ void TDesignBrowser::WhilePageDraws() {
 
 void TDesignBrowser::WatchFolderOnIdle() {
   if (fileListStale_ || !watch_->IsSignalled()) return;
-  for (const QString& name : watch_->Take()) {
-    thumbnails_.Forget(designDir_ + '/' + name);
-    failures_->Forget(designDir_ + '/' + name);
+  for (const std::string& name : watch_->Take()) {
+    thumbnails_.Forget(DesignPath(name));
+    failures_->Forget(DesignPath(name));
   }
   FolderChanged();
 }
@@ -140,8 +139,8 @@ void TDesignBrowser::ScrollBarChange() {
   for (int i = 0; i < TThumbnailPage::kSlots; ++i) {
     slotKeys_[i].reset();
     if (page.Shown(i))
-      slotKeys_[i] = thumbnails_.KeyFor(designDir_ + '/' + fileList_[page.FileIndex(i)],
-                                        TThumbnailPage::kImageSize);
+      slotKeys_[i] =
+          thumbnails_.KeyFor(DesignPath(fileList_[page.FileIndex(i)]), TThumbnailPage::kImageSize);
     if (slotKeys_[i]) wanted.push_back(*slotKeys_[i]);
   }
   // Pictures of pages passed on the way (a dragged bar) and of a folder left are not drawn any
@@ -151,7 +150,7 @@ void TDesignBrowser::ScrollBarChange() {
   for (int i = 0; i < TThumbnailPage::kSlots; ++i) {
     const bool shown = page.Shown(i);
     if (shown && DrawThumbnail(i, waiting)) {
-      w_.labels[i]->setText(TThumbnailPage::Caption(fileList_[page.FileIndex(i)]));
+      w_.labels[i]->setText(TThumbnailPage::Caption(FileNameText(fileList_[page.FileIndex(i)])));
     } else {
       // The file went away since the list was made: no stale picture or caption stays.
       ClearThumbnail(i);
@@ -243,6 +242,10 @@ void TDesignBrowser::PanelPartResize() {
   w_.scrollBar->setGeometry(places.bar);
   w_.panelContainer->move(places.container);
   w_.setColBtn->move(places.colorButton);
+}
+
+std::string TDesignBrowser::DesignPath(const std::string& name) const {
+  return FileNameBytes(designDir_) + '/' + name;
 }
 
 TThumbnailPage TDesignBrowser::ShownPage() const {

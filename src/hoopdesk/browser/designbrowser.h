@@ -8,12 +8,12 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "hoopdesk/browser/designfiles.h"
@@ -82,7 +82,10 @@ class TDesignBrowser : public QObject {
   void SetColBtnClick();
 
   const QString& DesignDir() const { return designDir_; }
-  const QStringList& FileList() const { return fileList_; }
+  // The design files' names, as the bytes the folder gives.
+  const TDesignFileNames& FileList() const { return fileList_; }
+  // The file of the design folder with that name, by its bytes.
+  std::string DesignPath(const std::string& name) const;
   TImgContainer& ImgContainer() { return imgContainer_; }
   int SelectedThumb() const { return selectedThumb_; }
   bool FileListStale() const { return fileListStale_; }
@@ -102,8 +105,8 @@ class TDesignBrowser : public QObject {
   // Where a thumbnail dropped at a screen point lands in the layout window, in design units;
   // nothing where it cannot be dropped. Without it thumbnails cannot be dropped.
   std::function<std::optional<TPoint>(QPoint global)> layoutDropPoint;
-  // Adds the design file to the layout at (x, y) in design units.
-  std::function<bool(const QString& path, int x, int y)> onAddDesign;
+  // Adds the design file (its path's bytes) to the layout at (x, y) in design units.
+  std::function<bool(const std::string& path, int x, int y)> onAddDesign;
   // Runs the design colours dialog for a design and a palette; true when the operator chose
   // "&Save". Without it nothing is saved.
   std::function<bool(TStitchItem& design, TColorInfo& palette)> runColorDialog;
@@ -112,7 +115,7 @@ class TDesignBrowser : public QObject {
   std::function<QString(const QString& folder, const QString& name)> chooseSaveFile;
   // Asks whether the files already there may be replaced; the default asks the operator, tests
   // answer it.
-  std::function<bool(const QStringList& existing)> confirmOverwrite;
+  std::function<bool(const std::vector<std::string>& existing)> confirmOverwrite;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,7 +125,7 @@ class TDesignBrowser : public QObject {
   QString AskSaveFile(const QString& suggested) const;
   // Whether the save may write over the files of chosenBase that are already there; a file that
   // must not be replaced is reported and refused.
-  bool MayReplace(const QString& chosenBase, const QString& sourcePath) const;
+  bool MayReplace(const std::string& chosenBase, const std::string& sourcePath) const;
   void PanelContainerPaint();
   void WatchFolderOnIdle();
   // What waits until the page's pictures are on their way: the rest of the list put in
@@ -137,7 +140,7 @@ class TDesignBrowser : public QObject {
   // The file a press on the slot went down on, none on a slot that shows none.
   struct TPressedThumb {
     QString folder;
-    QString name;
+    std::string name;
     int index = -1;  // in the file list at the press
     QPixmap picture;
   };
@@ -164,7 +167,7 @@ class TDesignBrowser : public QObject {
   std::chrono::milliseconds pageBudget_ = kPageBudget;
   bool setUp_ = false;
   QString designDir_;
-  QStringList fileList_;
+  TDesignFileNames fileList_;
   TDesignFileSort fileListRest_;  // what is left of sorting fileList_
   bool watchPending_ = false;     // the watch is still on the folder shown before
   bool fileListStale_ = true;

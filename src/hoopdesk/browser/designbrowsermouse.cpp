@@ -9,14 +9,17 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <filesystem>
 #include <utility>
 
 #include "hoopdesk/browser/designbrowser.h"
 #include "hoopdesk/browser/savedesign.h"
 #include "hoopdesk/controls/draglabel.h"
+#include "hoopdesk/controls/filenametext.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "pelsrvapi/messageids.h"
 #include "shared/stitch.h"
+#include "shared/stitchpath.h"
 #include "shared/util.h"
 
 bool TDesignBrowser::eventFilter(QObject* watched, QEvent* event) {
@@ -79,13 +82,13 @@ void TDesignBrowser::ImgMouseUp(int, QPoint global) {
     drag_.reset();
     const std::optional<TPoint> at = LayoutDropPoint(global);
     if (at && pressed && onAddDesign)
-      onAddDesign(pressed->folder + '/' + pressed->name, at->x, at->y);
+      onAddDesign(FileNameBytes(pressed->folder) + '/' + pressed->name, at->x, at->y);
   }
   if (!pressed || pressed->folder != designDir_) return;
   // The list may have changed meanwhile: the file keeps the selection, not its old place.
-  const bool inPlace =
-      pressed->index < fileList_.size() && fileList_[pressed->index] == pressed->name;
-  const int index = inPlace ? pressed->index : static_cast<int>(fileList_.indexOf(pressed->name));
+  const bool inPlace = pressed->index < static_cast<int>(fileList_.size()) &&
+                       fileList_[static_cast<std::size_t>(pressed->index)] == pressed->name;
+  const int index = inPlace ? pressed->index : FindDesignFile(fileList_, pressed->name);
   if (index >= 0) SelectThumb(index);
 }
 
@@ -94,7 +97,8 @@ void TDesignBrowser::SelectThumb(int index) {
     selectedThumb_ = index;
     w_.panelContainer->update();
   }
-  w_.setColBtn->setEnabled(selectedThumb_ >= 0 && selectedThumb_ < fileList_.size());
+  w_.setColBtn->setEnabled(selectedThumb_ >= 0 &&
+                           selectedThumb_ < static_cast<int>(fileList_.size()));
 }
 
 void TDesignBrowser::ImgDblClick(int slot) {
@@ -116,13 +120,14 @@ QString TDesignBrowser::AskSaveFile(const QString& suggested) const {
   return dialog.selectedFiles().constFirst();
 }
 
-bool TDesignBrowser::MayReplace(const QString& chosenBase, const QString& sourcePath) const {
+bool TDesignBrowser::MayReplace(const std::string& chosenBase,
+                                const std::string& sourcePath) const {
   const TSaveTargets targets = ExistingSaveTargets(chosenBase, sourcePath);
-  if (!targets.readOnly.isEmpty()) {
-    ShowMessageBox(true, kMsgSaveFailed, targets.readOnly.toStdString());
+  if (!targets.readOnly.empty()) {
+    ShowMessageBox(true, kMsgSaveFailed, targets.readOnly);
     return false;
   }
-  if (targets.existing.isEmpty()) return true;
+  if (targets.existing.empty()) return true;
   if (confirmOverwrite) return confirmOverwrite(targets.existing);
   return QMessageBox::question(w_.panelPart->window(), QStringLiteral("Hoopdesk"),
                                OverwriteQuestion(targets.existing),
@@ -131,29 +136,28 @@ bool TDesignBrowser::MayReplace(const QString& chosenBase, const QString& source
 }
 
 void TDesignBrowser::SetColBtnClick() {
-  if (selectedThumb_ < 0 || selectedThumb_ >= fileList_.size()) return;
-  const QString listName = fileList_[selectedThumb_];
-  const QString path = designDir_ + '/' + listName;
+  if (selectedThumb_ < 0 || selectedThumb_ >= static_cast<int>(fileList_.size())) return;
+  const std::string listName = fileList_[static_cast<std::size_t>(selectedThumb_)];
+  const std::string path = DesignPath(listName);
   TStitchItem design;
   TColorInfo palette = systemPalette_;
-  if (!design.Load(path.toStdString(), palette)) return;
+  if (!design.Load(path, palette)) return;
 
   if (!runColorDialog || !runColorDialog(design, palette)) return;
-  const QString suggested = QFileInfo(listName).completeBaseName();
+  const QString suggested = FileNameText(ReplaceExtension(listName, ""));
   const QString chosen =
       chooseSaveFile ? chooseSaveFile(designDir_, suggested) : AskSaveFile(suggested);
   if (chosen.isEmpty()) return;
-  const QFileInfo chosenInfo(chosen);
-  const QString base = chosenInfo.path() + '/' + chosenInfo.completeBaseName();
+  const std::string base = ChosenSaveBase(chosen, path);
   if (!MayReplace(base, path)) return;
   systemPalette_ = palette;
 
   if (!SaveDesignAs(base, path, design)) {
-    ShowMessageBox(true, kMsgSaveFailed, base.toStdString());
+    ShowMessageBox(true, kMsgSaveFailed, base);
     return;
   }
   // Show the saved design: in its folder, with its row on the page.
-  const QString folder = chosenInfo.absolutePath();
+  const QString folder = QFileInfo(chosen).absolutePath();
   thumbnails_.Forget(base + ".10o");
   if (folder != QFileInfo(designDir_).absoluteFilePath()) {
     ShowFolder(folder);
@@ -166,6 +170,7 @@ void TDesignBrowser::SetColBtnClick() {
   } else {
     FolderChanged();
   }
-  const int pos = fileList_.indexOf(QFileInfo(base).fileName() + ".10o");
+  const int pos =
+      FindDesignFile(fileList_, std::filesystem::path(base).filename().string() + ".10o");
   if (pos >= 0) imgContainer_.MakeVisible(pos);
 }

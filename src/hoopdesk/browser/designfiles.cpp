@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <QCollator>
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,8 +11,9 @@
 #include <memory>
 #include <string_view>
 
+#include "hoopdesk/controls/filenametext.h"
 #include "shared/foldernames.h"
-#include "shared/stitchpath.h"
+#include "shared/namecase.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class TNameOrder {
   TNameOrder() { collator_.setCaseSensitivity(Qt::CaseInsensitive); }
   template <typename Entry>
   bool operator()(const Entry& a, const Entry& b) const {
-    const int order = collator_.compare(a.name, b.name);
+    const int order = collator_.compare(a.text, b.text);
     return order != 0 ? order < 0 : a.seen < b.seen;
   }
 
@@ -41,24 +41,19 @@ bool ListsAsFile(int folder, const dirent& entry) {
   return ::fstatat(folder, entry.d_name, &target, 0) != 0 || !S_ISDIR(target.st_mode);
 }
 
-constexpr std::array<const char*, 4> kExtensions = {".10o", ".dsb", ".dst", ".dsz"};
+constexpr std::array<std::string_view, 4> kExtensions = {".10o", ".dsb", ".dst", ".dsz"};
+constexpr std::size_t kExtensionLength = 4;
 
-// A name that surely has none of the extensions, told from its bytes without making a string
-// of it: its last four bytes are plain ASCII and match none. Other names are decided by
-// DesignFileGroup, whose comparison folds case beyond ASCII.
-bool SurelyNoDesign(std::string_view name) {
-  if (name.size() <= 4) return true;
-  const std::string_view tail = name.substr(name.size() - 4);
-  for (const char c : tail) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  for (const char* extension : kExtensions) {
-    bool same = true;
-    for (std::size_t i = 0; i < 4 && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(tail[i])) == extension[i];
-    if (same) return false;
-  }
-  return true;
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ASCII letters compared without regard to case.
+bool SameExtension(std::string_view tail, std::string_view extension) {
+  return std::equal(
+      tail.begin(), tail.end(), extension.begin(), extension.end(),
+      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 struct DirCloser {
@@ -67,28 +62,42 @@ struct DirCloser {
 
 }  // namespace
 
-int DesignFileGroup(const QString& name) {
-  for (int g = 0; g < static_cast<int>(kExtensions.size()); ++g) {
-    if (name.size() > 4 && name.endsWith(QLatin1StringView(kExtensions[g]), Qt::CaseInsensitive))
-      return g;
+int DesignFileGroup(std::string_view name) {
+  if (name.size() <= kExtensionLength) return -1;
+  std::string folded;
+  std::string_view tail = name.substr(name.size() - kExtensionLength);
+  if (!IsAscii(tail)) {
+    // A letter beyond ASCII may fold to one of an extension's ("\u017F" to "S"). Four
+    // characters take at most 16 bytes; a sequence cut at the front stays as its bytes.
+    constexpr std::size_t kTail = 4 * kExtensionLength;
+    const bool whole = name.size() <= kTail;
+    folded = FoldNameCase(whole ? name : name.substr(name.size() - kTail));
+    if (whole && folded.size() <= kExtensionLength) return -1;  // nothing before the extension
+    tail = std::string_view(folded).substr(folded.size() - kExtensionLength);
+  }
+  for (std::size_t g = 0; g < kExtensions.size(); ++g) {
+    if (SameExtension(tail, kExtensions[g])) return static_cast<int>(g);
   }
   return -1;
 }
 
-bool IsNativeDesignFile(const QString& name) { return IsNativeDesignName(name.toStdString()); }
+int FindDesignFile(const TDesignFileNames& names, std::string_view name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
 
-QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFileSort& rest,
-                            FolderNameCache* watched) {
+TDesignFileNames ReadDesignFiles(const QString& folder, std::ptrdiff_t sorted,
+                                 TDesignFileSort& rest, FolderNameCache* watched) {
   using TEntry = TDesignFileSort::TEntry;
   rest.rest_.clear();
   std::array<std::vector<TEntry>, 4> groups;
-  const QByteArray path = QFile::encodeName(folder);
+  const std::string path = FileNameBytes(folder);
   // Taken before the listing, so a change while it is read makes the stamp stale.
-  const auto stamp = watched != nullptr ? FolderNameCache::StampOf(path.constData()) : std::nullopt;
+  const auto stamp = watched != nullptr ? FolderNameCache::StampOf(path) : std::nullopt;
   std::vector<std::string> all;
   bool complete = false;
   {
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.constData()));
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
     if (!dir) return {};
     int seen = 0;
     for (;;) {
@@ -100,47 +109,46 @@ QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFile
       }
       const std::string_view entryName(entry->d_name);
       if (stamp && entryName != "." && entryName != "..") all.emplace_back(entryName);
-      if (entry->d_name[0] == '.' || SurelyNoDesign(entry->d_name)) continue;
-      // File names are UTF-8 to Qt on Linux, as QFile::decodeName takes them.
-      QString name = QString::fromUtf8(entry->d_name);
-      const int g = DesignFileGroup(name);
+      if (entry->d_name[0] == '.') continue;
+      const int g = DesignFileGroup(entryName);
       if (g < 0 || !ListsAsFile(::dirfd(dir.get()), *entry)) continue;
-      groups[static_cast<std::size_t>(g)].push_back({std::move(name), seen++});
+      groups[static_cast<std::size_t>(g)].push_back(
+          {std::string(entryName), FileNameText(entryName), seen++});
     }
   }
   if (stamp && complete) watched->Put(*stamp, std::move(all));
   const TNameOrder order;
-  QStringList list;
+  TDesignFileNames list;
   for (std::vector<TEntry>& group : groups) {
     // The group's share of the leading names is sorted now, the rest once they are wanted.
-    const auto now = static_cast<std::ptrdiff_t>(
-        std::clamp<qsizetype>(sorted - list.size(), 0, static_cast<qsizetype>(group.size())));
+    const auto now = std::clamp<std::ptrdiff_t>(sorted - static_cast<std::ptrdiff_t>(list.size()),
+                                                0, static_cast<std::ptrdiff_t>(group.size()));
     if (now > 0) std::partial_sort(group.begin(), group.begin() + now, group.end(), order);
-    for (const TEntry& entry : group) list.append(entry.name);
+    const std::size_t start = list.size();
+    for (const TEntry& entry : group) list.push_back(entry.name);
     if (now < static_cast<std::ptrdiff_t>(group.size()) - 1) {
-      const qsizetype at = list.size() - static_cast<qsizetype>(group.size()) + now;
-      rest.rest_.push_back({at, std::vector<TEntry>(std::make_move_iterator(group.begin() + now),
-                                                    std::make_move_iterator(group.end()))});
+      rest.rest_.push_back({start + static_cast<std::size_t>(now),
+                            std::vector<TEntry>(std::make_move_iterator(group.begin() + now),
+                                                std::make_move_iterator(group.end()))});
     }
   }
   return list;
 }
 
-void TDesignFileSort::Finish(QStringList& names) {
+void TDesignFileSort::Finish(TDesignFileNames& names) {
   const TNameOrder order;
   for (TRest& part : rest_) {
-    const auto count = static_cast<qsizetype>(part.entries.size());
-    if (part.at < 0 || part.at + count > names.size()) continue;  // not the list it was made with
+    const std::size_t count = part.entries.size();
+    if (part.at + count > names.size()) continue;  // not the list it was made with
     std::sort(part.entries.begin(), part.entries.end(), order);
-    for (qsizetype i = 0; i < count; ++i)
-      names[part.at + i] = std::move(part.entries[static_cast<std::size_t>(i)].name);
+    for (std::size_t i = 0; i < count; ++i) names[part.at + i] = std::move(part.entries[i].name);
   }
   rest_.clear();
 }
 
-QStringList ListDesignFiles(const QString& folder) {
+TDesignFileNames ListDesignFiles(const QString& folder) {
   TDesignFileSort rest;
-  QStringList names = ReadDesignFiles(folder, 0, rest);
+  TDesignFileNames names = ReadDesignFiles(folder, 0, rest);
   rest.Finish(names);
   return names;
 }

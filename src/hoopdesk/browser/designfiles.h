@@ -1,15 +1,21 @@
 // The design files of a folder as the browser lists them: every entry but folders (a folder
 // named like a design is not one), extensions matched without regard to case, names beginning
 // with a dot left out, and the groups in a fixed order: ".10o", ".dsb", ".dst", ".dsz". Inside a
-// group the names are sorted, names that compare equal in the order the folder gives them, so
-// the list is stable.
+// group the names are sorted by their text, names that compare equal in the order the folder
+// gives them, so the list is stable.
+//
+// Names are the bytes the folder gives, whether or not they are UTF-8: the file is opened by
+// exactly these bytes. Their text (FileNameText) only orders and captions them.
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <string>
+#include <string_view>
 #include <vector>
 
-QStringList ListDesignFiles(const QString& folder);
+using TDesignFileNames = std::vector<std::string>;
+
+TDesignFileNames ListDesignFiles(const QString& folder);
 
 class TDesignFileSort;
 
@@ -19,32 +25,33 @@ class FolderNameCache;
 // them can be drawn while `rest` puts the others in theirs. With `watched`, the caller watches
 // the folder for changes and the listing of all its names goes there, for every lookup in the
 // folder to use until the next change (FolderNameCache::Put).
-QStringList ReadDesignFiles(const QString& folder, qsizetype sorted, TDesignFileSort& rest,
-                            FolderNameCache* watched = nullptr);
+TDesignFileNames ReadDesignFiles(const QString& folder, std::ptrdiff_t sorted,
+                                 TDesignFileSort& rest, FolderNameCache* watched = nullptr);
 
 // What is left of sorting a list that ReadDesignFiles sorted only in part.
 class TDesignFileSort {
  public:
   bool Done() const { return rest_.empty(); }
   // Puts the rest of `names`, the list it was made with, in order.
-  void Finish(QStringList& names);
+  void Finish(TDesignFileNames& names);
 
  private:
-  friend QStringList ReadDesignFiles(const QString&, qsizetype, TDesignFileSort&, FolderNameCache*);
+  friend TDesignFileNames ReadDesignFiles(const QString&, std::ptrdiff_t, TDesignFileSort&,
+                                          FolderNameCache*);
   struct TEntry {
-    QString name;
-    int seen;  // its place in the folder's own order, which decides between equal names
+    std::string name;
+    QString text;  // what it is sorted by
+    int seen;      // its place in the folder's own order, which decides between equal names
   };
   struct TRest {
-    qsizetype at;  // where in the list the first of `entries` goes
+    std::size_t at;  // where in the list the first of `entries` goes
     std::vector<TEntry> entries;
   };
   std::vector<TRest> rest_;
 };
 
 // The group of a file name's extension (0 to 3), or -1 when the browser does not list it.
-int DesignFileGroup(const QString& name);
+int DesignFileGroup(std::string_view name);
 
-// A native design file (".10o", the first group): saved under its own name, only its control
-// file is written again.
-bool IsNativeDesignFile(const QString& name);
+// Where `name` is in `names`, -1 when it is not there.
+int FindDesignFile(const TDesignFileNames& names, std::string_view name);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "pelsrvapi/messageids.h"
 #include "shared/util.h"
@@ -12,10 +13,9 @@ TReadFailureBoxes::TReadFailureBoxes(QWidget* window, QObject* parent)
   window_->installEventFilter(this);
 }
 
-void TReadFailureBoxes::Report(const QString& path) {
-  if (reported_.contains(path)) return;
-  reported_.insert(path);
-  pending_.append(path);
+void TReadFailureBoxes::Report(const std::string& path) {
+  if (!reported_.insert(path).second) return;
+  pending_.push_back(path);
   Schedule();
 }
 
@@ -24,9 +24,9 @@ void TReadFailureBoxes::NewFolder() {
   pending_.clear();
 }
 
-void TReadFailureBoxes::Forget(const QString& path) {
-  reported_.remove(path);
-  pending_.removeAll(path);
+void TReadFailureBoxes::Forget(const std::string& path) {
+  reported_.erase(path);
+  std::erase(pending_, path);
 }
 
 bool TReadFailureBoxes::eventFilter(QObject* watched, QEvent* event) {
@@ -35,7 +35,7 @@ bool TReadFailureBoxes::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TReadFailureBoxes::Schedule() {
-  if (scheduled_ || showing_ || pending_.isEmpty() || !window_->isVisible()) return;
+  if (scheduled_ || showing_ || pending_.empty() || !window_->isVisible()) return;
   scheduled_ = true;
   // After the window has come up, and outside whatever reported the file.
   QTimer::singleShot(0, this, [this] {
@@ -48,9 +48,10 @@ void TReadFailureBoxes::ShowPending() {
   if (showing_ || !window_->isVisible()) return;
   showing_ = true;
   // A box waits for the operator; files reported meanwhile join the queue and follow it.
-  while (!pending_.isEmpty()) {
-    const QString path = pending_.takeFirst();
-    ShowMessageBox(true, kMsgReadFailed, path.toStdString());
+  while (!pending_.empty()) {
+    const std::string path = std::move(pending_.front());
+    pending_.pop_front();
+    ShowMessageBox(true, kMsgReadFailed, path);
   }
   showing_ = false;
 }

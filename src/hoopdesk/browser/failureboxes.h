@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
-#include <QString>
-#include <QStringList>
+#include <deque>
+#include <set>
+#include <string>
 
 class QWidget;
 
@@ -16,11 +16,11 @@ class TReadFailureBoxes : public QObject {
   explicit TReadFailureBoxes(QWidget* window, QObject* parent = nullptr);
 
   // A file of the folder shown could not be read; its box is shown unless it was already.
-  void Report(const QString& path);
+  void Report(const std::string& path);
   // Another folder is shown: every file reports afresh, and boxes not shown yet are dropped.
   void NewFolder();
   // The file changed: it reports afresh.
-  void Forget(const QString& path);
+  void Forget(const std::string& path);
   int PendingCount() const { return static_cast<int>(pending_.size()); }
 
  protected:
@@ -31,8 +31,8 @@ class TReadFailureBoxes : public QObject {
   void ShowPending();
 
   QWidget* window_;
-  QSet<QString> reported_;
-  QStringList pending_;
+  std::set<std::string> reported_;
+  std::deque<std::string> pending_;
   bool scheduled_ = false;
   bool showing_ = false;
 };

@@ -6,6 +6,9 @@
 #include <QSocketNotifier>
 #include <array>
 #include <cstring>
+#include <utility>
+
+#include "hoopdesk/controls/filenametext.h"
 
 namespace {
 
@@ -38,11 +41,11 @@ void TFolderWatch::Stop() {
 bool TFolderWatch::Watch(const QString& folder) {
   Stop();
   if (fd_ < 0) return false;
-  wd_ = inotify_add_watch(fd_, folder.toLocal8Bit().constData(), kEvents | IN_ONLYDIR);
+  wd_ = inotify_add_watch(fd_, FileNameBytes(folder).c_str(), kEvents | IN_ONLYDIR);
   return wd_ >= 0;
 }
 
-QSet<QString> TFolderWatch::Take() {
+std::set<std::string> TFolderWatch::Take() {
   signalled_ = false;
   return std::exchange(names_, {});
 }
@@ -64,8 +67,7 @@ void TFolderWatch::Read(bool report) {
         any = true;
         if (event.len > 0 && names_.size() < kMaxNames) {
           const char* name = buffer.data() + at + sizeof event;
-          names_.insert(
-              QString::fromLocal8Bit(name, static_cast<qsizetype>(strnlen(name, event.len))));
+          names_.emplace(name, strnlen(name, event.len));
         }
       }
       at = next;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <memory>
+#include <set>
+#include <string>
 
 class QSocketNotifier;
 
@@ -21,8 +22,9 @@ class TFolderWatch : public QObject {
   bool Watch(const QString& folder);
   void Stop();
   bool IsSignalled() const { return signalled_; }
-  // Takes the signal and the names of the entries that changed since the last call.
-  QSet<QString> Take();
+  // Takes the signal and the names (their bytes) of the entries that changed since the last
+  // call.
+  std::set<std::string> Take();
 
  signals:
   // A change arrived; emitted once until Take.
@@ -38,5 +40,5 @@ class TFolderWatch : public QObject {
   int wd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
   bool signalled_ = false;
-  QSet<QString> names_;
+  std::set<std::string> names_;
 };

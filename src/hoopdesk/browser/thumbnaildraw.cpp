@@ -19,7 +19,7 @@ TThumbnail DrawThumbnail(const TThumbnailRequest& request) {
   TStitch::ClearBitmap(bitmap);
   bool read = false;
   try {
-    read = list.AddFile(request.key.path.toStdString(), request.palette, 0, 0, request.stop) >= 0;
+    read = list.AddFile(request.key.path, request.palette, 0, 0, request.stop) >= 0;
     if (read) list.DrawAll(bitmap, kShadeSeed, request.stop);
   } catch (const std::exception&) {
     // Out of memory for a huge design on a worker: that file fails, the program goes on.

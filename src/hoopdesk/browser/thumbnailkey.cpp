@@ -3,13 +3,14 @@
 #include <QHashFunctions>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "shared/colorinfo.h"
 #include "shared/stitchpath.h"
 
-TFileStamp StampOf(const QString& path) {
+TFileStamp StampOf(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path p(path.toStdString());
+  const fs::path p(path);
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) return {};
   const auto modified = fs::last_write_time(p, ec);
@@ -23,7 +24,10 @@ TFileStamp StampOf(const QString& path) {
 }
 
 std::size_t qHash(const TThumbnailKey& key, std::size_t seed) {
-  return qHashMulti(seed, key.path, key.size.width(), key.size.height(), key.design.modified,
+  const auto bytes = [](const std::string& s) {
+    return QByteArrayView(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  return qHashMulti(seed, bytes(key.path), key.size.width(), key.size.height(), key.design.modified,
                     key.design.length, key.control.modified, key.control.length, key.colours);
 }
 
@@ -37,11 +41,12 @@ QByteArray PaletteColours(const TColorInfo& palette) {
   return out;
 }
 
-std::optional<TThumbnailKey> ThumbnailKeyFor(const QString& path, QSize size,
+std::optional<TThumbnailKey> ThumbnailKeyFor(const std::string& path, QSize size,
                                              const QByteArray& colours) {
   const TFileStamp design = StampOf(path);
   if (!design.exists) return std::nullopt;
   // The same lookup the loader makes, so the key names the control file that is read.
-  const QString control = QString::fromStdString(FindSiblingFile(path.toStdString(), ".00o"));
-  return TThumbnailKey{path, size, design, control, StampOf(control), colours};
+  std::string control = FindSiblingFile(path, ".00o");
+  const TFileStamp controlStamp = StampOf(control);
+  return TThumbnailKey{path, size, design, std::move(control), controlStamp, colours};
 }

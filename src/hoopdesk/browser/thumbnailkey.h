@@ -6,10 +6,10 @@
 
 #include <QByteArray>
 #include <QSize>
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class TColorInfo;
 
@@ -21,13 +21,13 @@ struct TFileStamp {
   friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 
-TFileStamp StampOf(const QString& path);
+TFileStamp StampOf(const std::string& path);
 
 struct TThumbnailKey {
-  QString path;  // the design file
+  std::string path;  // the design file, its name's bytes as the folder gives them
   QSize size;
   TFileStamp design;
-  QString controlPath;  // the control file the loader reads the colours from
+  std::string controlPath;  // the control file the loader reads the colours from
   TFileStamp control;
   QByteArray colours;  // the palette's entries' colours, in order
   friend bool operator==(const TThumbnailKey&, const TThumbnailKey&) = default;
@@ -39,5 +39,5 @@ std::size_t qHash(const TThumbnailKey& key, std::size_t seed = 0);
 QByteArray PaletteColours(const TColorInfo& palette);
 
 // The key of the file's picture as things are now; none when no file is at `path`.
-std::optional<TThumbnailKey> ThumbnailKeyFor(const QString& path, QSize size,
+std::optional<TThumbnailKey> ThumbnailKeyFor(const std::string& path, QSize size,
                                              const QByteArray& colours);

@@ -9,7 +9,7 @@ TThumbnailProvider::TThumbnailProvider(const TColorInfo& palette, QObject* paren
   connect(workers_.get(), &TThumbnailWorkers::ready, this, [this] { TakeResults(); });
 }
 
-std::optional<TThumbnailKey> TThumbnailProvider::KeyFor(const QString& path, QSize size) const {
+std::optional<TThumbnailKey> TThumbnailProvider::KeyFor(const std::string& path, QSize size) const {
   return ThumbnailKeyFor(path, size, PaletteColours(palette_));
 }
 
@@ -76,7 +76,7 @@ void TThumbnailProvider::Clear() {
   index_.clear();
 }
 
-void TThumbnailProvider::Forget(const QString& path) {
+void TThumbnailProvider::Forget(const std::string& path) {
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->key.path == path) {
       index_.remove(it->key);

@@ -9,12 +9,12 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QString>
 #include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "hoopdesk/browser/thumbnaildraw.h"
@@ -32,7 +32,7 @@ class TThumbnailProvider : public QObject {
   explicit TThumbnailProvider(const TColorInfo& palette, QObject* parent = nullptr);
 
   // The key of the file's picture now, with the palette as it is now; none without a file.
-  std::optional<TThumbnailKey> KeyFor(const QString& path, QSize size) const;
+  std::optional<TThumbnailKey> KeyFor(const std::string& path, QSize size) const;
   // The cached picture of the key, which becomes the most recently used.
   std::optional<TThumbnail> Cached(const TThumbnailKey& key);
   // Starts drawing the key's picture unless it is under way already.
@@ -50,7 +50,7 @@ class TThumbnailProvider : public QObject {
   int CachedCount() const { return static_cast<int>(cache_.size()); }
   void Clear();
   // Drops every picture of one file (the folder watch saw it change).
-  void Forget(const QString& path);
+  void Forget(const std::string& path);
   // Draws with `drawer` from the next request on (tests hold designs back with it).
   void SetDrawer(TThumbnailDrawer drawer) { workers_->SetDrawer(std::move(drawer)); }
 

@@ -1,7 +1,6 @@
 #include "hoopdesk/layout/flayout.h"
 
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "hoopdesk/controls/bitmapimage.h"
 #include "hoopdesk/controls/bytelimit.h"
+#include "hoopdesk/controls/filenametext.h"
 #include "hoopdesk/layout/dragoutline.h"
 #include "pelsrvapi/messageids.h"
 #include "platform/bitmap.h"
@@ -113,10 +114,10 @@ TFLayout::~TFLayout() = default;
 
 QWidget* TFLayout::DrawPanel() const { return drawPanel_; }
 
-int TFLayout::LoadFile(QString& path, int x, int y) {
-  const int index = designs_.AddFile(path.toStdString(), systemPalette_, x, y);
+int TFLayout::LoadFile(std::string& path, int x, int y) {
+  const int index = designs_.AddFile(path, systemPalette_, x, y);
   if (index < 0) {
-    ShowMessageBox(true, kMsgReadFailed, path.toStdString());
+    ShowMessageBox(true, kMsgReadFailed, path);
     return -1;
   }
   ++edits_;
@@ -124,10 +125,11 @@ int TFLayout::LoadFile(QString& path, int x, int y) {
   UpdateColorFrame();
   designs_.FitToArea(drawPanel_->width(), drawPanel_->height());
   PaintLayout(true, false);
-  path = QFileInfo(path).fileName();
-  path.chop(4);
+  // A design read has a plain four-byte extension: only those lead to a reader.
+  path = std::filesystem::path(path).filename().string();
+  path.resize(path.size() >= 4 ? path.size() - 4 : 0);
   if (fileNameEdit_->text().isEmpty())
-    fileNameEdit_->setText(CutToUtf8Bytes(path, kFileTitleLength));
+    fileNameEdit_->setText(CutToUtf8Bytes(FileNameText(path), kFileTitleLength));
   return index;
 }
 

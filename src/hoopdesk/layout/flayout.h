@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "hoopdesk/docking/fdockform.h"
 #include "hoopdesk/layout/layoutdrag.h"
@@ -30,9 +31,9 @@ class TFLayout : public TFDockForm {
   TFLayout(const TColorInfo& systemPalette, QWidget* parent = nullptr);
   ~TFLayout() override;
 
-  // Loads a design at (x, y); path becomes the file's title. The index, or -1 after an error
-  // box.
-  int LoadFile(QString& path, int x, int y);
+  // Loads a design at (x, y) from the file at path (its bytes); path becomes the file's title.
+  // The index, or -1 after an error box.
+  int LoadFile(std::string& path, int x, int y);
   // Removes design i, all designs for -1; the display position it had, or -1.
   int DeleteDesign(int i);
   void MoveDesignOrder(int from, int to);

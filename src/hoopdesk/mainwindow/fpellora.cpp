@@ -28,6 +28,7 @@
 #include "hoopdesk/controls/colorref.h"
 #include "hoopdesk/controls/draglabel.h"
 #include "hoopdesk/controls/dropdownbutton.h"
+#include "hoopdesk/controls/filenametext.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "hoopdesk/docking/dockarea.h"
@@ -198,7 +199,7 @@ void TFPellora::StartMachines(bool search) {
 bool TFPellora::OpenArgumentFile(const std::string& text) {
   const TArgumentFile file = SplitArgumentFile(text, panels_.GetMachineCount());
   ClearLayout(true);
-  const bool loaded = AddDesignToLayout(QString::fromStdString(file.path), 0, 0);
+  const bool loaded = AddDesignToLayout(file.path, 0, 0);
   if (loaded) ui_.FMainColorFrame->Setup(&layout_->CurrentDesign());
   if (loaded && file.machine != kNoMachine && panels_.IsShown(file.machine))
     panels_.QueueDesign(file.machine, -1, layout_->CurrentDesign());
@@ -220,13 +221,13 @@ void TFPellora::ActivateForHandOver() {
 
 void TFPellora::RefreshLayoutView() { layout_->PaintLayout(true, false); }
 
-bool TFPellora::AddDesignToLayout(const QString& path, int x, int y) {
-  QString name = path;
+bool TFPellora::AddDesignToLayout(const std::string& path, int x, int y) {
+  std::string name = path;
   const int index = layout_->LoadFile(name, x, y);
   if (index < 0) return false;
   platform::Bitmap bitmap(kOrderThumbnail, kOrderThumbnail);
   layout_->DrawDesignThumbnail(index, bitmap);
-  ui_.ListBox->addItem(MakeOrderItem(ToQImage(bitmap), name).release());
+  ui_.ListBox->addItem(MakeOrderItem(ToQImage(bitmap), FileNameText(name)).release());
   return true;
 }
 

@@ -73,7 +73,7 @@ class TFPellora : public QMainWindow, public TPanelHost, public TLayoutHost, pri
   void CloseTraceWindows();
   int GetQueuedCount(int machine) const;
   bool ReleaseMachines(bool force);
-  bool AddDesignToLayout(const QString& path, int x, int y);
+  bool AddDesignToLayout(const std::string& path, int x, int y);
   bool MergeFoundMachine(const slp::TFoundMachine& entry);
   void DockFormsAsPages();
 

@@ -3,6 +3,7 @@
 #include "hoopdesk/browser/designbrowser.h"
 #include "hoopdesk/colours/fcolorframe.h"
 #include "hoopdesk/colours/fsetcol.h"
+#include "hoopdesk/controls/filenametext.h"
 #include "hoopdesk/layout/flayout.h"
 #include "hoopdesk/mainwindow/fpellora.h"
 #include "shared/common.h"
@@ -10,7 +11,7 @@
 void TFPellora::BindBrowser() {
   browser_->updateTabControls = [this] { UpdateTabControls(); };
   browser_->onDirectoryChanged = [this](const QString& dir) {
-    if (IPelSrv* service = panels_.GetService()) service->SetDirectory(dir.toStdString());
+    if (IPelSrv* service = panels_.GetService()) service->SetDirectory(FileNameBytes(dir));
   };
   browser_->layoutDropPoint = [this](QPoint global) -> std::optional<TPoint> {
     if (!layout_->isVisible()) return std::nullopt;
@@ -18,7 +19,7 @@ void TFPellora::BindBrowser() {
     if (!layout_->IsDrawPanel(at.x(), at.y())) return std::nullopt;
     return UnzoomPoint(layout_->Zoom(), at.x(), at.y());
   };
-  browser_->onAddDesign = [this](const QString& path, int x, int y) {
+  browser_->onAddDesign = [this](const std::string& path, int x, int y) {
     const bool added = AddDesignToLayout(path, x, y);
     if (added) ui_.FMainColorFrame->Setup(&layout_->CurrentDesign());
     return added;

@@ -23,12 +23,15 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "hoopdesk/browser/designfiles.h"
 #include "hoopdesk/browser/foldertree.h"
+#include "hoopdesk/controls/filenametext.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "hoopdesk/designmaker.h"
+#include "hoopdesk/removefolder.h"
 #include "hoopdesk/screenshot.h"
 #include "platform/messages.h"
 
@@ -69,9 +72,10 @@ class BrowserFixture : public ::testing::Test {
     palette.LoadColors("SysColor", 60);
     browser = std::make_unique<TDesignBrowser>(w, palette);
     browser->SetUp();
-    browser->confirmOverwrite = [this](const QStringList& existing) {
+    browser->confirmOverwrite = [this](const std::vector<std::string>& existing) {
       QStringList names;
-      for (const QString& file : existing) names << QFileInfo(file).fileName();
+      for (const std::string& file : existing)
+        names << FileNameText(fs::path(file).filename().string());
       asked.push_back(names);
       return replace;
     };
@@ -97,8 +101,7 @@ class BrowserFixture : public ::testing::Test {
   }
   // The file's picture drawn here and now with the fixture's palette, as a slot shows it.
   QImage Expected(const fs::path& file) {
-    const auto key = browser->Thumbnails().KeyFor(QString::fromStdString(file.string()),
-                                                  TThumbnailPage::kImageSize);
+    const auto key = browser->Thumbnails().KeyFor(file.string(), TThumbnailPage::kImageSize);
     EXPECT_TRUE(key.has_value());
     return key ? QPixmap::fromImage(DrawThumbnail({*key, palette, {}}).image).toImage() : QImage();
   }
@@ -191,16 +194,16 @@ TEST_F(BrowserFixture, AChosenFolderIsListedWholeAndWatchedOnceItsPageIsDrawn) {
                            : WriteNative(f / name, MakeDesign(i, 200, 200, "n")));
   }
   Browse(f);
-  const QStringList whole = ListDesignFiles(QString::fromStdString(f.string()));
+  const TDesignFileNames whole = ListDesignFiles(QString::fromStdString(f.string()));
   ASSERT_EQ(browser->FileList(), whole);
   for (int i = 0; i < TThumbnailPage::kSlots; ++i)
-    EXPECT_EQ(w.labels[i]->text(), TThumbnailPage::Caption(whole[i])) << i;
+    EXPECT_EQ(w.labels[i]->text(), TThumbnailPage::Caption(FileNameText(whole[i]))) << i;
   ASSERT_TRUE(WriteDst(before / "older.dst", MakeDesign(1, 300, 300, "o")));
   ASSERT_TRUE(WriteNative(f / "a.10o", MakeDesign(2, 300, 300, "a")));
   QTRY_COMPARE_WITH_TIMEOUT(browser->FileList().size(), 31, 3000);
   EXPECT_EQ(w.labels[0]->text(), "a");
   QTest::qWait(200);
-  EXPECT_FALSE(browser->FileList().contains("older.dst"));
+  EXPECT_EQ(FindDesignFile(browser->FileList(), "older.dst"), -1);
 }
 
 // Mouse events as the thumbnail that took the press gets them.
@@ -223,7 +226,7 @@ class ThumbnailDrag : public BrowserFixture {
       if (at.x() <= 200) return std::nullopt;
       return TPoint{at.x() / 10, at.y() / 10};
     };
-    browser->onAddDesign = [this](const QString& path, int x, int y) {
+    browser->onAddDesign = [this](const std::string& path, int x, int y) {
       added.push_back({path, QPoint(x, y)});
       return true;
     };
@@ -235,7 +238,7 @@ class ThumbnailDrag : public BrowserFixture {
   }
   QLabel* Picture() const { return page.findChild<QLabel*>("ThumbDragImage"); }
 
-  std::vector<std::pair<QString, QPoint>> added;
+  std::vector<std::pair<std::string, QPoint>> added;
 };
 
 TEST_F(ThumbnailDrag, ADropOnTheLayoutAddsTheDesignAtThePointItGives) {
@@ -254,7 +257,8 @@ TEST_F(ThumbnailDrag, ADropOnTheLayoutAddsTheDesignAtThePointItGives) {
   EXPECT_EQ(Picture(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(added[0].first, browser->DesignDir() + "/" + browser->FileList()[1]);
+  EXPECT_EQ(added[0].first, browser->DesignPath(browser->FileList()[1]));
+  EXPECT_EQ(added[0].first, browser->DesignDir().toStdString() + "/" + browser->FileList()[1]);
   EXPECT_EQ(added[0].second, QPoint(25, 30));
   EXPECT_EQ(browser->SelectedThumb(), 1);
 
@@ -477,7 +481,7 @@ TEST_P(SaveAs, WritesTheNativePairUnlessTheSourceIsThatNativeFile) {
     EXPECT_EQ(name, QFileInfo(c.source).completeBaseName());
     return folder + '/' + c.chosen;
   };
-  const int index = static_cast<int>(browser->FileList().indexOf(c.source));
+  const int index = FindDesignFile(browser->FileList(), c.source);
   ASSERT_GE(index, 0);
   QTest::mouseClick(w.images[index], Qt::LeftButton);
   ASSERT_EQ(browser->SelectedThumb(), index);
@@ -565,7 +569,7 @@ TEST_P(SaveOverwrite, AsksAboutEveryFileItReplaces) {
     asked.clear();
     boxes.clear();
     replace = answer;
-    const int index = static_cast<int>(browser->FileList().indexOf(c.opened));
+    const int index = FindDesignFile(browser->FileList(), c.opened);
     ASSERT_GE(index, 0);
     QTest::mouseClick(w.images[index], Qt::LeftButton);
     browser->SetColBtnClick();
@@ -653,8 +657,7 @@ TEST_F(BrowserFixture, TheOverwriteQuestionNamesTheFilesItReplaces) {
     box->button(QMessageBox::No)->click();
   });
   const auto before = fs::last_write_time(f / "tulip.10o");
-  QTest::mouseClick(w.images[static_cast<int>(browser->FileList().indexOf("tulip.dst"))],
-                    Qt::LeftButton);
+  QTest::mouseClick(w.images[FindDesignFile(browser->FileList(), "tulip.dst")], Qt::LeftButton);
   browser->SetColBtnClick();
   EXPECT_TRUE(text.contains(QString::fromStdString(f.string()))) << text.toStdString();
   EXPECT_TRUE(text.contains("tulip.10o")) << text.toStdString();
@@ -728,7 +731,7 @@ TEST_F(BrowserFixture, TheSavedDesignIsOnTheShownPage) {
   };
   QTest::mouseClick(w.images[0], Qt::LeftButton);
   browser->SetColBtnClick();
-  const int pos = static_cast<int>(browser->FileList().indexOf("zz.10o"));
+  const int pos = FindDesignFile(browser->FileList(), "zz.10o");
   ASSERT_EQ(pos, 30);
   const int top = browser->ImgContainer().GetTopRow();
   EXPECT_LE(top, pos / 2);
@@ -742,7 +745,7 @@ TEST_F(BrowserFixture, ASaveUnderTheDesignsOwnNameKeepsItSelected) {
   for (const char* name : {"a.10o", "b.10o", "c.10o"})
     ASSERT_TRUE(WriteNative(f / name, MakeDesign(2, 200, 300, name)));
   Browse(f);
-  const QStringList before = browser->FileList();
+  const TDesignFileNames before = browser->FileList();
   browser->runColorDialog = [](TStitchItem& design, TColorInfo&) {
     for (TEmbColor& c : design.Colors) {
       c.Index = kNoPaletteIndex;
@@ -763,6 +766,63 @@ TEST_F(BrowserFixture, ASaveUnderTheDesignsOwnNameKeepsItSelected) {
   EXPECT_TRUE(w.setColBtn->isEnabled());
   EXPECT_NE(Picture(1), old);
   EXPECT_EQ(Picture(1), Expected(f / "b.10o"));
+}
+
+// A name that is not UTF-8 shows with replacement characters in the save dialog and cannot be
+// typed there: kept as shown, it saves the design's own file by its bytes, not a new file of
+// the name shown; a name typed anew is that name.
+TEST_F(BrowserFixture, ANameThatIsNotUtf8KeptInTheSaveDialogSavesItsOwnFile) {
+  const struct {
+    const char* what;
+    std::string opened;
+    const char* typed;                 // the name chosen, or none to keep the one suggested
+    std::vector<std::string> written;  // the files the save writes
+  } cases[] = {
+      {"native, kept", "a\xFE.10o", nullptr, {"a\xFE.00o"}},
+      {"foreign, kept", "Ros\xE9.dst", nullptr, {"Ros\xE9.00o", "Ros\xE9.10o"}},
+      {"native, typed anew", "a\xFE.10o", "copy.10o", {"copy.00o", "copy.10o"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path f = Folder("bytes");
+    const TRemoveFolder removed(f);
+    ASSERT_TRUE(WriteNative(f / "a\xFF.10o", MakeDesign(2, 200, 300, "ff")));
+    ASSERT_TRUE(WriteNative(f / "a\xFE.10o", MakeDesign(3, 200, 300, "fe")));
+    ASSERT_TRUE(WriteDst(f / "Ros\xE9.dst", MakeDesign(1, 200, 300, "dst")));
+    const auto stamps = [&] {
+      std::map<std::string, fs::file_time_type> files;
+      for (const auto& entry : fs::directory_iterator(f))
+        files[entry.path().filename().string()] = entry.last_write_time();
+      return files;
+    };
+    Browse(f);
+    browser->runColorDialog = [](TStitchItem& design, TColorInfo&) {
+      for (TEmbColor& colour : design.Colors) colour.Color = 0x0000FF;
+      return true;
+    };
+    QString suggested;
+    browser->chooseSaveFile = [&](const QString& folder, const QString& name) {
+      suggested = name;
+      return folder + "/" + (c.typed ? QString(c.typed) : name + ".10o");
+    };
+    const auto before = stamps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a new write time shows
+    const int index = FindDesignFile(browser->FileList(), c.opened);
+    ASSERT_GE(index, 0);
+    QTest::mouseClick(w.images[index], Qt::LeftButton);
+    boxes.clear();
+    browser->SetColBtnClick();
+    EXPECT_EQ(suggested, FileNameText(c.opened.substr(0, c.opened.size() - 4)));
+    EXPECT_TRUE(boxes.empty());
+    std::vector<std::string> changed;
+    for (const auto& [name, time] : stamps()) {
+      const auto was = before.find(name);
+      if (was == before.end() || was->second != time) changed.push_back(name);
+    }
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(changed, c.written);
+    WaitForPage();
+  }
 }
 
 TEST_F(BrowserFixture, CancelledDialogOrSaveWritesNothing) {
@@ -821,7 +881,7 @@ class Gate {
  public:
   explicit Gate(std::string held) : held_(std::move(held)) {}
   TThumbnail Draw(const TThumbnailRequest& request) {
-    if (request.key.path.endsWith(QString::fromStdString(held_))) {
+    if (request.key.path.ends_with(held_)) {
       std::unique_lock lock(mutex_);
       open_.wait(lock, [this] { return released_; });
     }
@@ -880,7 +940,7 @@ TEST_P(SlowDesign, ThePageShowsWithoutItAndItsPictureGoesOnlyWhereItIsStillShown
   const QImage blank = QPixmap::fromImage(BlankThumbnail(TThumbnailPage::kImageSize)).toImage();
 
   Browse(f, false);
-  ASSERT_EQ(browser->FileList().indexOf("slow.10o"), 0);  // native files come first
+  ASSERT_EQ(FindDesignFile(browser->FileList(), "slow.10o"), 0);  // native files come first
   EXPECT_TRUE(QTest::qWaitFor([this] { return browser->SlotsDrawing() == 1; }, 20000));
   EXPECT_EQ(w.labels[0]->text(), "slow");
   EXPECT_EQ(Picture(0), blank);

@@ -9,12 +9,29 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+
+#include "hoopdesk/controls/filenametext.h"
+#include "hoopdesk/removefolder.h"
 
 namespace {
 
 void Touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
+
+// The list as text; for names that are UTF-8, equal texts mean equal bytes.
+QStringList Texts(const TDesignFileNames& names) {
+  QStringList texts;
+  for (const std::string& name : names) texts.append(FileNameText(name));
+  return texts;
+}
+
+QStringList ListTexts(const QString& folder) { return Texts(ListDesignFiles(folder)); }
+
+int Group(const QString& name) { return DesignFileGroup(FileNameBytes(name)); }
 
 TEST(DesignFiles, FilesOnlyInTheirGroupsWithoutHiddenNames) {
   QTemporaryDir dir;
@@ -27,7 +44,7 @@ TEST(DesignFiles, FilesOnlyInTheirGroupsWithoutHiddenNames) {
   Touch(root / "a.00o");
   Touch(root / "notes.txt");
   Touch(root / "c.Dsb");
-  EXPECT_EQ(ListDesignFiles(dir.path()), (QStringList{"a.10o", "c.Dsb", "ROSE.DST", "b.dsz"}));
+  EXPECT_EQ(ListTexts(dir.path()), (QStringList{"a.10o", "c.Dsb", "ROSE.DST", "b.dsz"}));
 }
 
 TEST(DesignFiles, GroupsKeepTheirOrderAndNamesInsideAreSorted) {
@@ -35,7 +52,7 @@ TEST(DesignFiles, GroupsKeepTheirOrderAndNamesInsideAreSorted) {
   const std::filesystem::path root = dir.path().toStdString();
   for (const char* name : {"z.dst", "B.10o", "a.dst", "c.10o", "m.dsz", "k.dsb"})
     Touch(root / name);
-  EXPECT_EQ(ListDesignFiles(dir.path()),
+  EXPECT_EQ(ListTexts(dir.path()),
             (QStringList{"B.10o", "c.10o", "k.dsb", "a.dst", "z.dst", "m.dsz"}));
 }
 
@@ -44,7 +61,55 @@ TEST(DesignFiles, GroupOfANameAndAFolderThatCannotBeRead) {
   EXPECT_EQ(DesignFileGroup("x.dsz"), 3);
   EXPECT_EQ(DesignFileGroup(".dst"), -1);
   EXPECT_EQ(DesignFileGroup("x.dst.bak"), -1);
-  EXPECT_TRUE(ListDesignFiles("/nonexistent/folder").isEmpty());
+  EXPECT_TRUE(ListDesignFiles("/nonexistent/folder").empty());
+}
+
+// Linux file names are bytes: a name that is not UTF-8 (a Latin-1 name from an old disk, a cut
+// sequence) is listed as exactly its bytes, in its group, so the file opens by its name.
+TEST(DesignFiles, NamesThatAreNotUtf8AreListedAsTheirBytes) {
+  const struct {
+    std::string name;
+    int group;  // -1: not listed
+  } cases[] = {
+      {"\xFF(invalid.10o", 0},
+      {"Ros\xE9.10o", 0},
+      {"ok.10o", 0},
+      {"\xE9t\xE9.DSB", 1},
+      {"cut\xE2\x82.dst", 2},
+      {"x.d\xC5\xBFt", 2},  // a long s folds to S
+      {std::string(20, '\xFF') + ".dsz", 3},
+      {std::string(20, '\xFF') + "z.d\xC5\xBFz", 3},  // the fold looks at the tail only
+      {"x.d\xBFt", -1},
+      {"\xFF.txt", -1},
+      {"a.10\xFF", -1},
+      {".d\xC5\xBFt", -1},  // nothing before the extension
+  };
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  const TRemoveFolder removed(root);
+  std::array<std::set<std::string>, 4> want;
+  for (const auto& c : cases) {
+    EXPECT_EQ(DesignFileGroup(c.name), c.group) << FileNameText(c.name).toStdString();
+    Touch(root + "/" + c.name);
+    if (c.group >= 0) want[static_cast<std::size_t>(c.group)].insert(c.name);
+  }
+  const TDesignFileNames listed = ListDesignFiles(dir.path());
+  std::size_t at = 0;
+  for (const std::set<std::string>& group : want) {
+    ASSERT_LE(at + group.size(), listed.size());
+    EXPECT_EQ(
+        std::set<std::string>(listed.begin() + static_cast<std::ptrdiff_t>(at),
+                              listed.begin() + static_cast<std::ptrdiff_t>(at + group.size())),
+        group);
+    at += group.size();
+  }
+  EXPECT_EQ(at, listed.size());
+  for (const std::string& name : listed)
+    EXPECT_TRUE(std::filesystem::exists(root + "/" + name)) << FileNameText(name).toStdString();
+  EXPECT_EQ(ListDesignFiles(dir.path()), listed) << "the order is stable";
+  EXPECT_EQ(FindDesignFile(listed, "Ros\xE9.10o"),
+            std::ranges::find(listed, "Ros\xE9.10o") - listed.begin());
+  EXPECT_EQ(FindDesignFile(listed, "Ros\xC3\xA9.10o"), -1) << "a name is found by its bytes";
 }
 
 // The list's order: each group as the folder gives it, sorted by a collator comparison per pair
@@ -79,7 +144,7 @@ TEST_P(Order, AGroupListsInTheCollatorsOrder) {
   for (QDirIterator it(dir.path(), QDir::Files); it.hasNext();)
     given.append(QFileInfo(it.next()).fileName());
   ASSERT_EQ(given.size(), GetParam().names.size());
-  EXPECT_EQ(ListDesignFiles(dir.path()), CollatorOrder(given));
+  EXPECT_EQ(ListTexts(dir.path()), CollatorOrder(given));
 }
 
 const QStringList kCase = {"rose.10o", "Rose.10o", "ROSE.10o", "rosa.10o", "Rosb.10o",
@@ -122,26 +187,26 @@ TEST(DesignFiles, APartlySortedListFinishesAsTheWholeList) {
   for (int group = 0; group < 4; ++group) {
     QStringList names;
     for (const QString& name : given) {
-      if (DesignFileGroup(name) == group) names.append(name);
+      if (Group(name) == group) names.append(name);
     }
     std::stable_sort(names.begin(), names.end(), [&order](const QString& a, const QString& b) {
       return order.compare(a, b) < 0;
     });
     whole.append(names);
   }
-  ASSERT_EQ(ListDesignFiles(dir.path()), whole);
-  const qsizetype firstGroup = std::count_if(
-      given.begin(), given.end(), [](const QString& n) { return DesignFileGroup(n) == 0; });
+  ASSERT_EQ(ListTexts(dir.path()), whole);
+  const qsizetype firstGroup =
+      std::count_if(given.begin(), given.end(), [](const QString& n) { return Group(n) == 0; });
   for (const qsizetype sorted : {qsizetype{0}, qsizetype{1}, qsizetype{8}, firstGroup,
                                  firstGroup + 3, whole.size(), whole.size() + 100}) {
     SCOPED_TRACE(sorted);
     TDesignFileSort rest;
-    QStringList names = ReadDesignFiles(dir.path(), sorted, rest);
-    ASSERT_EQ(names.size(), whole.size());
-    EXPECT_EQ(names.mid(0, sorted), whole.mid(0, sorted));
+    TDesignFileNames names = ReadDesignFiles(dir.path(), sorted, rest);
+    ASSERT_EQ(static_cast<qsizetype>(names.size()), whole.size());
+    EXPECT_EQ(Texts(names).mid(0, sorted), whole.mid(0, sorted));
     rest.Finish(names);
     EXPECT_TRUE(rest.Done());
-    EXPECT_EQ(names, whole);
+    EXPECT_EQ(Texts(names), whole);
   }
 }
 
@@ -154,9 +219,9 @@ TEST(DesignFiles, TheListTakesTheNamesTheGroupRuleTakes) {
                              "gdst",  "é.dsz",    "h.dſt",   "i.dsé",  "j.d",    "k.ds\u0301z",
                              "l.DSB", "日本.dst", "m.10o.x", "n.dsz~", "o. dst", "p.dSz"};
   for (const QString& name : names) Touch(root / name.toStdString());
-  const QStringList listed = ListDesignFiles(dir.path());
+  const QStringList listed = ListTexts(dir.path());
   for (const QString& name : names)
-    EXPECT_EQ(listed.contains(name), DesignFileGroup(name) >= 0) << name.toStdString();
+    EXPECT_EQ(listed.contains(name), Group(name) >= 0) << name.toStdString();
   EXPECT_TRUE(listed.contains("h.dſt"));
 }
 
@@ -176,7 +241,7 @@ TEST(DesignFiles, LinksAndOtherEntriesAreListedAsQtListsFiles) {
   for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System); it.hasNext();)
     qt.append(QFileInfo(it.next()).fileName());
   qt.sort();
-  QStringList listed = ListDesignFiles(dir.path());
+  QStringList listed = ListTexts(dir.path());
   listed.sort();
   EXPECT_EQ(listed, qt);
   EXPECT_TRUE(listed.contains("tofile.10o"));

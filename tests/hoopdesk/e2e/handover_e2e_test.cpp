@@ -1,9 +1,10 @@
 // The real hoopdesk on a virtual X server, handing over and closing: two second starts ten
 // seconds apart while the running program sits in a modal dialog are both opened once it closes,
-// nothing deleted unread; eight starts during a dialog each end at once and are all queued; a
-// hand-over left by an earlier run is set aside with a notice; a second start that cannot write
-// its file says why and ends with its own exit code; SIGTERM and SIGHUP save what "Exit" saves,
-// also when the temporary folder cannot be written.
+// nothing deleted unread; eight starts during a dialog each end at once and are all queued; files
+// whose names are not UTF-8 are handed over and queued by their own bytes; a hand-over left by an
+// earlier run is set aside with a notice; a second start that cannot write its file says why and
+// ends with its own exit code; SIGTERM and SIGHUP save what "Exit" saves, also when the temporary
+// folder cannot be written.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hoopdesk/designmaker.h"
@@ -214,6 +216,46 @@ TEST_F(HandOverEndToEnd, EightStartsDuringADialogAllArriveWithoutWaiting) {
   EXPECT_EQ(ReceivedDesigns(one.machine, 9),
             (std::vector<int>{300, 350, 400, 450, 500, 550, 600, 650}))
       << "each design once, in the order of the starts";
+
+  ::kill(running, SIGTERM);
+  EXPECT_EQ(FinishChild(running, 20s), 0);
+  server.reset();
+}
+
+// Linux file names are bytes: designs whose names are not UTF-8, two of them shown alike, in the
+// folder the program shows and handed over as "NAME/1". Each is opened by its own bytes and
+// queued: the machine receives exactly the design of each name, in the order of the starts.
+TEST_F(HandOverEndToEnd, NamesThatAreNotUtf8AreHandedOverAndQueuedAsTheirOwnFiles) {
+  TOneMachine one;
+  ASSERT_TRUE(one.agent->Ok());
+  const std::filesystem::path folder = world.root() / "bytes";
+  std::filesystem::create_directories(folder);
+  const std::vector<std::pair<std::string, int>> designs = {
+      {"a\xFE.10o", 900}, {"a\xFF.10o", 300}, {"\xFF(invalid.10o", 600}, {"Ros\xE9.10o", 450}};
+  for (const auto& [name, radius] : designs) ASSERT_TRUE(WriteDesign(folder / name, radius));
+  std::filesystem::create_directories(world.root() / "PEL_design");
+  QSettings(rpc::SettingsFilePath(), QSettings::IniFormat)
+      .setValue("CurrentDir", QString::fromStdString(folder.string()));
+
+  ASSERT_TRUE(StartRunning());
+  std::unique_ptr<rpc::PelSrvClient> server = world.Attach(15s);
+  ASSERT_NE(server, nullptr) << "hoopdesk did not start PelService";
+  ASSERT_TRUE(MachinesConnected(*server, 1, 20s));
+  const std::string shots = PELLORA_SCREENSHOT_DIR;
+  std::filesystem::create_directories(shots);
+  Grab(shots + "/hoopdesk_handover_byte_names_folder.png", errors);
+
+  std::vector<int> radii;
+  for (const auto& [name, radius] : designs) {
+    EXPECT_EQ(FinishChild(Spawn({HOOPDESK_PATH, (folder / name).string() + "/1"}, errors), 30s),
+              kHandedOver);
+    radii.push_back(radius);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(param); }, 10s));
+  EXPECT_EQ(ReceivedDesigns(one.machine, static_cast<int>(designs.size()) + 1), radii)
+      << "each design once, by its own name";
+  Grab(shots + "/hoopdesk_handover_byte_names_sent.png", errors);
+  EXPECT_FALSE(WindowShown("Hoopdesk")) << "an error box";
 
   ::kill(running, SIGTERM);
   EXPECT_EQ(FinishChild(running, 20s), 0);

@@ -47,7 +47,7 @@ class LayoutWindow : public ::testing::Test {
                              designmaker::MakeDesign(1, 600, 200, "heart"));
     window = world.StartWindow();
   }
-  QString Path(const char* name) { return QString::fromStdString((world.Work() / name).string()); }
+  std::string Path(const char* name) { return (world.Work() / name).string(); }
   TFLayout& Layout() { return window->Layout(); }
   QWidget* Panel() { return Layout().DrawPanel(); }
   void LoadTwo() {
@@ -85,8 +85,7 @@ TEST_F(LayoutWindow, ALongTitleIsCutToItsBytesWithoutSplittingACharacter) {
       std::string(20, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
   ASSERT_TRUE(designmaker::WriteNative(world.Work() / (title + ".10o"),
                                        designmaker::MakeDesign(2, 300, 200, "t")));
-  ASSERT_TRUE(window->AddDesignToLayout(
-      QString::fromStdString((world.Work() / (title + ".10o")).string()), 0, 0));
+  ASSERT_TRUE(window->AddDesignToLayout((world.Work() / (title + ".10o")).string(), 0, 0));
   const QString shown = Layout().FileNameEdit()->text();
   EXPECT_EQ(shown, QString(20, 'x') + QString(5, QChar(0x00E9)));  // 30 bytes: a 6th would make 32
   EXPECT_EQ(window->LayoutFileName().size(), 30u);
@@ -162,7 +161,7 @@ TEST_F(LayoutWindow, AThumbnailDraggedOntoTheLayoutAddsItsDesignThere) {
   EXPECT_NE(std::find(world.fake.log.begin(), world.fake.log.end(),
                       "SetDirectory " + world.Work().string()),
             world.fake.log.end());
-  const int index = static_cast<int>(window->Browser().FileList().indexOf("heart.10o"));
+  const int index = FindDesignFile(window->Browser().FileList(), "heart.10o");
   ASSERT_GE(index, 0);
   ASSERT_LT(index, 8);
   QLabel* image = ui.Img[index];

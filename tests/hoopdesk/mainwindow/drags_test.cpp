@@ -26,23 +26,9 @@
 #include "hoopdesk/startup/handoverdeferral.h"
 #include "hoopdesk/startup/paramfile.h"
 #include "pelloraworld.h"
+#include "windowdrags.h"
 
 namespace {
-
-// A left-button drag on `w` from `from` over `over` to `to`, all in `w`'s coordinates, running
-// `meanwhile` once the pointer has moved.
-void Drag(QWidget* w, QPoint from, QPoint to, const std::function<void()>& meanwhile) {
-  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseMove, from + QPoint(6, 0), Qt::NoButton, Qt::LeftButton);
-  meanwhile();
-  SendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
-// A point of `target` in `w`'s coordinates.
-QPoint Over(QWidget* w, QWidget* target, QPoint at) {
-  return w->mapFromGlobal(target->mapToGlobal(at));
-}
 
 // ---- Queued designs ----
 
@@ -78,8 +64,7 @@ TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
       if (group)
         for (TDevNo d : {0, 1}) sink.OnSyncSetup(2, panels.GetMachine(d)->cookie, 1);
       for (const char* name : {"rose.10o", "daisy.10o"}) {
-        ASSERT_TRUE(window->AddDesignToLayout(
-            QString::fromStdString((world.Work() / name).string()), 0, 0));
+        ASSERT_TRUE(window->AddDesignToLayout((world.Work() / name).string(), 0, 0));
         panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
         window->ClearLayout(true);
       }
@@ -146,9 +131,10 @@ class ThumbnailDrags : public testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Browser().SlotsDrawing() == 0; }, 20000));
   }
   // Drags the thumbnail of slot 1 onto the layout window; the name of the file it showed.
-  QString DragSecondThumbnail(const std::function<void()>& meanwhile) {
+  std::string DragSecondThumbnail(const std::function<void()>& meanwhile) {
     TDesignBrowser& browser = window_->Browser();
-    const QString pressed = browser.FileList().at(browser.ImgContainer().GetTopRow() * 2 + 1);
+    const std::string pressed =
+        browser.FileList().at(static_cast<std::size_t>(browser.ImgContainer().GetTopRow() * 2 + 1));
     QLabel* image = window_->Ui().Img[1];
     QWidget* panel = window_->Layout().DrawPanel();
     Drag(image, QPoint(50, 50), Over(image, panel, panel->rect().center()), meanwhile);
@@ -157,8 +143,8 @@ class ThumbnailDrags : public testing::Test {
   std::string LayoutDesign() const {
     return window_->Layout().FileNameEdit()->text().toStdString();
   }
-  static std::string BaseName(const QString& file) {
-    return QFileInfo(file).completeBaseName().toStdString();
+  static std::string BaseName(const std::string& file) {
+    return std::filesystem::path(file).stem().string();
   }
 
   PelloraWorld world_;
@@ -167,7 +153,7 @@ class ThumbnailDrags : public testing::Test {
 
 TEST_F(ThumbnailDrags, AWheelNotchDuringTheDragAddsTheFilePressed) {
   TDesignBrowser& browser = window_->Browser();
-  const QString pressed = DragSecondThumbnail([&] {
+  const std::string pressed = DragSecondThumbnail([&] {
     QWidget* container = window_->Ui().PanelContainer;
     const QPointF at(container->width() / 2, container->height() / 2);
     QWheelEvent notch(at, container->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::LeftButton,
@@ -177,21 +163,22 @@ TEST_F(ThumbnailDrags, AWheelNotchDuringTheDragAddsTheFilePressed) {
   });
   EXPECT_EQ(LayoutDesign(), BaseName(pressed));
   EXPECT_EQ(window_->Layout().DesignCount(), 1);
-  EXPECT_EQ(browser.SelectedThumb(), browser.FileList().indexOf(pressed));
+  EXPECT_EQ(browser.SelectedThumb(), FindDesignFile(browser.FileList(), pressed));
 }
 
 TEST_F(ThumbnailDrags, AFileWrittenIntoTheFolderDuringTheDragAddsTheFilePressed) {
   TDesignBrowser& browser = window_->Browser();
-  const QString pressed = DragSecondThumbnail([&] {
+  const std::string pressed = DragSecondThumbnail([&] {
     WriteFlower(world_.Work() / "aster.10o", 5, 220);  // lists before the file pressed
     browser.WatchFolderNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.FileList().contains("aster.10o"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return FindDesignFile(browser.FileList(), "aster.10o") >= 0; }, 5000));
     QCoreApplication::processEvents();
   });
   ASSERT_NE(browser.FileList().at(1), pressed) << "the slot shows another file by the release";
   EXPECT_EQ(LayoutDesign(), BaseName(pressed));
   EXPECT_EQ(window_->Layout().DesignCount(), 1);
-  EXPECT_EQ(browser.SelectedThumb(), browser.FileList().indexOf(pressed));
+  EXPECT_EQ(browser.SelectedThumb(), FindDesignFile(browser.FileList(), pressed));
   EXPECT_FALSE(SaveScreenshot(*window_, "drags_thumbnail_after_folder_change").isEmpty());
 }
 
@@ -219,8 +206,7 @@ class LayoutDrags : public testing::Test {
     ui.PageControl->setCurrentWidget(ui.TabSend);
     ui.MainPageControl->setCurrentWidget(&window_->Layout());
     world_.fake.FireStatus(window_->Panels().GetMachine(0)->cookie, SEW_IDLE);
-    ASSERT_TRUE(window_->AddDesignToLayout(
-        QString::fromStdString((world_.Work() / "tulip.10o").string()), 0, 0));
+    ASSERT_TRUE(window_->AddDesignToLayout((world_.Work() / "tulip.10o").string(), 0, 0));
     QTest::qWait(20);
   }
   // Drags the tulip from the middle of the layout to `target`.
@@ -274,8 +260,7 @@ TEST_F(LayoutDrags, ADragWhoseDesignsChangedDropsNothing) {
     QWidget* target =
         c.toTrash ? static_cast<QWidget*>(window_->Ui().TrashBtn) : window_->Ui().SendImg[0];
     window_->ClearLayout(true);
-    ASSERT_TRUE(window_->AddDesignToLayout(
-        QString::fromStdString((world_.Work() / "tulip.10o").string()), 0, 0));
+    ASSERT_TRUE(window_->AddDesignToLayout((world_.Work() / "tulip.10o").string(), 0, 0));
     DragTulip(target, [&] {
       HandOver(Heart());
       window_->ActivateForHandOver();

@@ -249,17 +249,15 @@ TEST(MainWindow, FoundMachinesAreAddedReconnectedOrIgnored) {
 TEST(MainWindow, DeleteAllFromTheTrashMenuEmptiesTheLayoutAndStays) {
   PelloraWorld world;
   auto window = world.StartWindow();
-  ASSERT_TRUE(window->AddDesignToLayout(
-      QString::fromStdString((world.Work() / "rose.10o").string()), 0, 0));
-  ASSERT_TRUE(window->AddDesignToLayout(
-      QString::fromStdString((world.Work() / "daisy.10o").string()), 0, 0));
+  ASSERT_TRUE(window->AddDesignToLayout((world.Work() / "rose.10o").string(), 0, 0));
+  ASSERT_TRUE(window->AddDesignToLayout((world.Work() / "daisy.10o").string(), 0, 0));
   EXPECT_EQ(window->Ui().ListBox->count(), 2);
   window->Ui().MenuDelAll->trigger();
   EXPECT_EQ(window->Layout().DesignCount(), 0);
   EXPECT_EQ(window->Ui().ListBox->count(), 0);
   EXPECT_TRUE(window->Ui().MenuDelAll->isChecked());
   EXPECT_EQ(window->Ui().TrashBtn->toolTip(), "Delete All");
-  window->AddDesignToLayout(QString::fromStdString((world.Work() / "rose.10o").string()), 0, 0);
+  window->AddDesignToLayout((world.Work() / "rose.10o").string(), 0, 0);
   window->TrashBtnClick();
   EXPECT_EQ(window->Layout().DesignCount(), 0) << "the button keeps deleting all";
 }
@@ -316,7 +314,7 @@ TEST(MainWindow, TrashDropDeletesTheDraggedDesignEvenWhenTheQueueMoved) {
   QCoreApplication::processEvents();
   TPanelManager& panels = window->Panels();
   for (const char* name : {"rose.10o", "daisy.10o"}) {
-    window->AddDesignToLayout(QString::fromStdString((world.Work() / name).string()), 0, 0);
+    window->AddDesignToLayout((world.Work() / name).string(), 0, 0);
     panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
     window->ClearLayout(true);
   }
@@ -330,7 +328,7 @@ TEST(MainWindow, TrashDropDeletesTheDraggedDesignEvenWhenTheQueueMoved) {
 
   // Without a change meanwhile the design under the pointer goes, and only that one.
   for (const char* name : {"rose.10o", "daisy.10o"}) {
-    window->AddDesignToLayout(QString::fromStdString((world.Work() / name).string()), 0, 0);
+    window->AddDesignToLayout((world.Work() / name).string(), 0, 0);
     panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
     window->ClearLayout(true);
   }
@@ -345,7 +343,7 @@ TEST(MainWindow, ScreenshotsOfEachTab) {
   const std::string rose = (world.Work() / "rose.10o").string();
   auto window = world.StartWindow({rose + "/1"});
   window->Panels().QueueDesign(1, -1, window->Layout().CurrentDesign());
-  window->AddDesignToLayout(QString::fromStdString((world.Work() / "daisy.10o").string()), 300, 0);
+  window->AddDesignToLayout((world.Work() / "daisy.10o").string(), 300, 0);
   const TFPelloraUi& ui = window->Ui();
   const struct {
     QWidget* tab;

@@ -40,7 +40,7 @@ class SendTabTest : public testing::Test {
   }
   TCookie Cookie(TDevNo d) { return window_->Panels().GetMachine(d)->cookie; }
   void Queue(TDevNo d, const char* name) {
-    window_->AddDesignToLayout(QString::fromStdString((world_.Work() / name).string()), 0, 0);
+    window_->AddDesignToLayout((world_.Work() / name).string(), 0, 0);
     window_->Panels().QueueDesign(d, -1, window_->Layout().CurrentDesign());
     window_->ClearLayout(true);
   }

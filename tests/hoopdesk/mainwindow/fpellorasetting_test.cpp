@@ -73,7 +73,7 @@ TEST(MainWindowSettings, AChangedColourTableReachesTheThumbnails) {
   TDesignBrowser& browser = window->Browser();
   const auto pageDrawn = [&] { return browser.SlotsDrawing() == 0; };
   ASSERT_TRUE(QTest::qWaitFor(pageDrawn, 20000));
-  const int slot = static_cast<int>(browser.FileList().indexOf("star.dst"));
+  const int slot = FindDesignFile(browser.FileList(), "star.dst");
   ASSERT_GE(slot, 0);
   const auto picture = [&] {
     return window->Ui().Img[static_cast<std::size_t>(slot)]->pixmap().toImage();
@@ -89,8 +89,8 @@ TEST(MainWindowSettings, AChangedColourTableReachesTheThumbnails) {
   TColorInfo stored;
   stored.SetFileName((world.Home() / "SysColor.dat").string());
   stored.LoadColors("SysColor", 60);
-  const auto key = browser.Thumbnails().KeyFor(
-      QString::fromStdString((world.Work() / "star.dst").string()), TThumbnailPage::kImageSize);
+  const auto key =
+      browser.Thumbnails().KeyFor((world.Work() / "star.dst").string(), TThumbnailPage::kImageSize);
   ASSERT_TRUE(key.has_value());
   EXPECT_EQ(picture(), QPixmap::fromImage(DrawThumbnail({*key, stored, {}}).image).toImage());
   EXPECT_NE(picture(), before);

@@ -47,8 +47,7 @@ void PaintAndClickNeedle(TFPellora& window, int machine) {
 TEST(MachineList, ColourTabFollowsMachinesFoundOnDifferentTicks) {
   PelloraWorld world;
   auto window = world.StartWindow();
-  ASSERT_TRUE(window->AddDesignToLayout(
-      QString::fromStdString((world.Work() / "rose.10o").string()), 0, 0));
+  ASSERT_TRUE(window->AddDesignToLayout((world.Work() / "rose.10o").string(), 0, 0));
   window->Ui().PageControl->setCurrentWidget(window->Ui().TabColor);
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
@@ -76,8 +75,7 @@ TEST(MachineList, AnotherMachineRedrawsTheLayoutAndLeavesNoChangeBehind) {
   PelloraWorld world;
   world.SerialMachines(2);
   auto window = world.StartWindow();
-  ASSERT_TRUE(window->AddDesignToLayout(
-      QString::fromStdString((world.Work() / "rose.10o").string()), 0, 0));
+  ASSERT_TRUE(window->AddDesignToLayout((world.Work() / "rose.10o").string(), 0, 0));
   window->Ui().PageControl->setCurrentWidget(window->Ui().TabColor);
   TFColorFrame* frame = window->Ui().FMainColorFrame;
   frame->ThreadColorChoice()->click();

@@ -264,8 +264,7 @@ TEST(SendAll, EnabledExactlyWhileAMachineCanSend) {
   window.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.TimerActive(); }, 20000));
   EXPECT_FALSE(window.Ui().SendAllBtn->isEnabled()) << "started, nothing queued";
-  ASSERT_TRUE(
-      window.AddDesignToLayout(QString::fromStdString((world.Work() / "rose.10o").string()), 0, 0));
+  ASSERT_TRUE(window.AddDesignToLayout((world.Work() / "rose.10o").string(), 0, 0));
   window.Panels().QueueDesign(1, -1, window.Layout().CurrentDesign());
   EXPECT_TRUE(window.Ui().SendAllBtn->isEnabled()) << "a design queued on an idle machine";
   world.fake.states[window.Panels().GetMachine(1)->cookie] = SEW_SEWING;

@@ -27,8 +27,7 @@ class OrderListTest {
     window = world.StartWindow();
     int x = 0;
     for (const char* name : {"rose.10o", "daisy.10o", "tulip.10o"}) {
-      EXPECT_TRUE(
-          window->AddDesignToLayout(QString::fromStdString((world.Work() / name).string()), x, 0));
+      EXPECT_TRUE(window->AddDesignToLayout((world.Work() / name).string(), x, 0));
       x += 700;
     }
   }

@@ -41,8 +41,7 @@ class SendTab : public testing::Test {
   void QueueFlowers(TDevNo d, int count) {
     for (int j = 0; j < count; ++j) {
       const char* name = j % 2 == 0 ? "rose.10o" : "daisy.10o";
-      ASSERT_TRUE(window_->AddDesignToLayout(
-          QString::fromStdString((world_.Work() / name).string()), 0, 0));
+      ASSERT_TRUE(window_->AddDesignToLayout((world_.Work() / name).string(), 0, 0));
       Panels().QueueDesign(d, -1, window_->Layout().CurrentDesign());
     }
   }

@@ -30,8 +30,8 @@ TColorInfo StoredPalette(const PelloraWorld& world) {
   return palette;
 }
 
-QImage Picture(TFPellora& window, const QString& file) {
-  const int index = static_cast<int>(window.Browser().FileList().indexOf(file));
+QImage Picture(TFPellora& window, const std::string& file) {
+  const int index = FindDesignFile(window.Browser().FileList(), file);
   EXPECT_GE(index, 0);
   EXPECT_LT(index, TThumbnailPage::kSlots);
   return index >= 0 ? window.Ui().Img[static_cast<std::size_t>(index)]->pixmap().toImage()
@@ -40,8 +40,7 @@ QImage Picture(TFPellora& window, const QString& file) {
 
 // The picture of the file drawn here and now in the palette, as a slot shows it.
 QImage Expected(TFPellora& window, const fs::path& file, const TColorInfo& palette) {
-  const auto key = window.Browser().Thumbnails().KeyFor(QString::fromStdString(file.string()),
-                                                        TThumbnailPage::kImageSize);
+  const auto key = window.Browser().Thumbnails().KeyFor(file.string(), TThumbnailPage::kImageSize);
   EXPECT_TRUE(key.has_value());
   return key ? QPixmap::fromImage(DrawThumbnail({*key, palette, {}}).image).toImage() : QImage();
 }

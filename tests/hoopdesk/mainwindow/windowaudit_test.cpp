@@ -135,8 +135,7 @@ TEST_P(WindowAudit, TheMainWindowOnEveryTabWithEveryShopSize) {
     shop.Start(std::min(machines, kPanelSlots));
     ASSERT_TRUE(shop.MachinesKnown(machines));
     shop.Report(SEW_IDLE);
-    ASSERT_TRUE(shop.window->AddDesignToLayout(
-        QString::fromStdString((shop.world.Work() / "rose.10o").string()), 0, 0));
+    ASSERT_TRUE(shop.window->AddDesignToLayout((shop.world.Work() / "rose.10o").string(), 0, 0));
     if (machines > 0)
       for (int j = 0; j < 4; ++j)
         shop.Panels().QueueDesign(0, -1, shop.window->Layout().CurrentDesign());
@@ -171,8 +170,7 @@ TEST_P(WindowAudit, TheLayoutWindowWithDesigns) {
   shop.Announce(0);
   shop.Start(2);
   for (const char* name : {"rose.10o", "daisy.10o"})
-    ASSERT_TRUE(shop.window->AddDesignToLayout(
-        QString::fromStdString((shop.world.Work() / name).string()), 40, 40));
+    ASSERT_TRUE(shop.window->AddDesignToLayout((shop.world.Work() / name).string(), 40, 40));
   shop.Ui().MainPageControl->setCurrentWidget(&shop.window->Layout());
   Audit(*shop.window, "layout");
   shop.window->MenuWindowTileClick(Qt::Vertical);
@@ -184,8 +182,7 @@ TEST_P(WindowAudit, EveryDialog) {
   shop.Announce(0);
   shop.Start(2);
   shop.Report(SEW_IDLE);
-  ASSERT_TRUE(shop.window->AddDesignToLayout(
-      QString::fromStdString((shop.world.Work() / "rose.10o").string()), 0, 0));
+  ASSERT_TRUE(shop.window->AddDesignToLayout((shop.world.Work() / "rose.10o").string(), 0, 0));
   shop.Panels().QueueDesign(0, -1, shop.window->Layout().CurrentDesign());
   TFPellora& window = *shop.window;
 
