@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "hoopdesk/browser/designbrowser.h"
 #include "hoopdesk/colours/framefixture.h"
 #include "hoopdesk/controls/anibutton.h"
+#include "hoopdesk/controls/bitmapimage.h"
 #include "hoopdesk/controls/dropdownbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "hoopdesk/layout/flayout.h"
@@ -26,17 +30,37 @@
 #include "hoopdesk/startup/handoverdeferral.h"
 #include "hoopdesk/startup/paramfile.h"
 #include "pelloraworld.h"
+#include "platform/bitmap.h"
+#include "shared/stitchlist.h"
 
 namespace {
+
+// The pointer as the display moves it: every event goes through the main window's handle, so
+// that a modal box blocks it as it blocks the operator's mouse, and the application keeps track
+// of the buttons.
+class Pointer {
+ public:
+  explicit Pointer(QWidget* w) : window_(w->window()->windowHandle()) {}
+  void Press(QWidget* w, QPoint at) { QTest::mousePress(window_, Qt::LeftButton, {}, In(w, at)); }
+  void Move(QWidget* w, QPoint at) { QTest::mouseMove(window_, In(w, at)); }
+  void Release(QWidget* w, QPoint at) {
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, In(w, at));
+  }
+
+ private:
+  static QPoint In(QWidget* w, QPoint at) { return w->mapTo(w->window(), at); }
+  QWindow* window_;
+};
 
 // A left-button drag on `w` from `from` over `over` to `to`, all in `w`'s coordinates, running
 // `meanwhile` once the pointer has moved.
 void Drag(QWidget* w, QPoint from, QPoint to, const std::function<void()>& meanwhile) {
-  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseMove, from + QPoint(6, 0), Qt::NoButton, Qt::LeftButton);
+  Pointer pointer(w);
+  pointer.Press(w, from);
+  pointer.Move(w, from + QPoint(6, 0));
   meanwhile();
-  SendMouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  pointer.Move(w, to);
+  pointer.Release(w, to);
 }
 
 // A point of `target` in `w`'s coordinates.
