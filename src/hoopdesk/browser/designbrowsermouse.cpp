@@ -29,6 +29,7 @@ bool TDesignBrowser::eventFilter(QObject* watched, QEvent* event) {
   for (int slot = 0; slot < TThumbnailPage::kSlots; ++slot) {
     if (watched != w_.images[slot]) continue;
     if (type == QEvent::MouseButtonPress) {
+      AbandonDrag();
       pressed_ = PressedThumb(slot);
       event->accept();  // the image takes the mouse, so the release comes back to it
       return true;
@@ -87,6 +88,13 @@ void TDesignBrowser::ImgMouseUp(int, QPoint global) {
       pressed->index < fileList_.size() && fileList_[pressed->index] == pressed->name;
   const int index = inPlace ? pressed->index : static_cast<int>(fileList_.indexOf(pressed->name));
   if (index >= 0) SelectThumb(index);
+}
+
+void TDesignBrowser::AbandonDrag() {
+  if (!pressed_ && !drag_) return;
+  pressed_.reset();
+  drag_.reset();
+  w_.panelContainer->update();
 }
 
 void TDesignBrowser::SelectThumb(int index) {
