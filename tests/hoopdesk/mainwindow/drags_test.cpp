@@ -73,6 +73,11 @@ enum class Interruption {
 };
 
 const char* Name(Interruption how) { return how == Interruption::Box ? "a box" : "focus loss"; }
+// The end of a screenshot's name after an interruption.
+QString After(Interruption how) {
+  return how == Interruption::Box ? QStringLiteral("_after_box")
+                                  : QStringLiteral("_after_focus_loss");
+}
 
 // Presses at `from` in `w`, moves to `towards` and is interrupted there.
 void InterruptedDrag(QWidget* w, QPoint from, QPoint towards, Interruption how) {
@@ -235,8 +240,7 @@ TEST(QueuedDrags, AnInterruptedDragDiscardsNothingAndTheNextIsItsOwn) {
     InterruptedDrag(image, daisy, trash, how);
     ExpectNoDragLeft(*window, "QueuedDragImage", how);
     EXPECT_EQ(queued(), (std::vector<std::string>{"daisy.10o", "rose.10o"}));
-    if (how == Interruption::Box)
-      EXPECT_FALSE(SaveScreenshot(*window, "drags_queued_after_box").isEmpty());
+    EXPECT_FALSE(SaveScreenshot(*window, "drags_queued" + After(how)).isEmpty());
 
     Drag(image, rose, trash, [&] {
       const QLabel* label = window->findChild<QLabel*>("QueuedDragImage");
@@ -331,8 +335,7 @@ TEST_F(ThumbnailDrags, AnInterruptedDragAddsNothingAndTheNextIsItsOwn) {
     ExpectNoDragLeft(*window_, "ThumbDragImage", how);
     EXPECT_EQ(window_->Layout().DesignCount(), 0) << Name(how);
     EXPECT_EQ(browser.SelectedThumb(), selected) << Name(how);
-    if (how == Interruption::Box)
-      EXPECT_FALSE(SaveScreenshot(*window_, "drags_thumbnail_after_box").isEmpty());
+    EXPECT_FALSE(SaveScreenshot(*window_, "drags_thumbnail" + After(how)).isEmpty());
 
     const QString third = browser.FileList().at(browser.ImgContainer().GetTopRow() * 2 + 2);
     QLabel* next = window_->Ui().Img[2];
@@ -456,8 +459,7 @@ TEST_F(LayoutDrags, AnInterruptedDragDropsNothingAndTheNextIsItsOwn) {
     ExpectNoDragLeft(*window_, "DragOutline", how);
     EXPECT_TRUE(QueuedTitles().empty()) << Name(how);
     EXPECT_EQ(window_->Layout().DesignCount(), 1) << Name(how);
-    if (how == Interruption::Box)
-      EXPECT_FALSE(SaveScreenshot(*window_, "drags_layout_after_box").isEmpty());
+    EXPECT_FALSE(SaveScreenshot(*window_, "drags_layout" + After(how)).isEmpty());
 
     DragTulip(window_->Ui().TrashBtn, [] {});
     ExpectNoDragLeft(*window_, "DragOutline", how);

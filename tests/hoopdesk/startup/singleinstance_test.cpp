@@ -499,7 +499,9 @@ TEST(SingleInstance, AStartWhoseHandOverMeetsTheCloseRunsOnceTheProgramHasGone) 
     auto program = std::make_unique<RunningProgram>();
     ASSERT_EQ(program->Start(), TRole::Running);
     const std::filesystem::path param = program->paths().paramFile;
-    if (c.earlier) ASSERT_TRUE(TParamFile::Write(param, {"/earlier.dst"}));
+    if (c.earlier) {
+      ASSERT_TRUE(TParamFile::Write(param, {"/earlier.dst"}));
+    }
     // Before the write the program is about to take the earlier file; afterwards it takes
     // nothing: the close comes first.
     if (c.close == Close::BeforeTheWrite) program->Ask();
