@@ -203,6 +203,9 @@ bool TSingleInstance::TakeRunLock(TStartResult& result) {
 
 void TSingleInstance::SetAsideLeftOver(TStartResult& result) const {
   if (!platform::FileExists(paths_.paramFile)) return;
+  // A start without arguments handed over nothing to open: there is nothing to tell.
+  const auto data = platform::ReadFileBytes(paths_.paramFile, TParamFile::kMaxFileSize);
+  if (data && TParamFile::Decode(*data).empty() && platform::RemoveFile(paths_.paramFile)) return;
   if (const auto aside = TParamFile::SetAside(paths_.paramFile, paths_.paramFile)) {
     result.notices.push_back(LeftOverNotice(*aside));
     return;

@@ -430,6 +430,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "(the hand-over file cannot be read: File too large)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A hand-over without arguments (a plain second start) left unread holds no design: the next
+// first start deletes it without a notice.
+TEST(SingleInstance, ALeftOverHandOverWithoutDesignsGoesWithoutANotice) {
+  ServerWorld world;
+  const std::filesystem::path param = TSingleInstance::DefaultPaths().paramFile;
+  std::filesystem::create_directories(param.parent_path());
+  ASSERT_TRUE(TParamFile::Write(param, {}));
+  auto first = StartProbe(world.root(), {});
+  ASSERT_TRUE(PumpUntilFinished({first.get()}));
+  EXPECT_EQ(first->exitCode(), 3);
+  EXPECT_EQ(first->readAllStandardOutput().indexOf("notice"), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(param.parent_path()));
+}
+
 // A file too large to read that turns up while the program runs blocks no hand-over: the second
 // start sets it aside and hands over a file of its own.
 TEST(SingleInstance, AnUnreadableFileDuringTheRunIsSetAsideByTheNextStart) {
