@@ -9,17 +9,14 @@
 //   3  a run that an exception ended; a box showed it and the settings of the run were saved
 //
 // Once the window has closed, no second start reaches this program: it waits until this one
-// has ended and runs as the program itself. Files handed over that the window never opened
-// (they came just before the close, or while a dialog was open) go to a new start of the
-// program that this one makes on its way out.
-#include <spawn.h>
-
+// has ended (its settings saved) and runs as the program itself. Files handed over that the
+// window never opened (they came while a dialog was open, and the window closed before it) stay
+// in "param.txt": the next first start sets them aside and names them in a notice.
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,8 +32,6 @@
 #include "platform/datafolder.h"
 #include "platform/messages.h"
 #include "rpc/registration.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,18 +51,6 @@ void ShowBox(platform::MessageBoxKind kind, const std::string& caption, const st
   }
 }
 
-// A new start of this program with the arguments, passed on as the bytes they are; it runs
-// once this one has ended.
-void StartAgain(std::vector<std::string> args) {
-  std::string program = "hoopdesk";
-  std::vector<char*> argv = {program.data()};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0)
-    std::fprintf(stderr, "hoopdesk: the files handed over during the close were not opened\n");
-}
-
 void ReportHandOverFailure(const std::string& failure) {
   const std::string text = "The files were not handed to the running Hoopdesk: " + failure;
   std::fprintf(stderr, "hoopdesk: %s\n", text.c_str());
@@ -80,8 +63,6 @@ void ReportHandOverFailure(const std::string& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything can reach this program: a hand-over file older than this is not its own.
-  const auto started = std::filesystem::file_time_type::clock::now();
   TGuardedApplication app(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (IsRegistrationSwitch(args)) return kExitRun;
@@ -117,8 +98,8 @@ int main(int argc, char** argv) {
   TFPellora window(std::move(options));
 
   THandOverDeferral handOvers;
-  // A second start that finds an unread file asks whether it can still be taken now.
-  instance.SetHeldCheck([&handOvers] { return handOvers.Holds(); });
+  // A second start that finds an unread file asks whether it is taken now.
+  instance.SetTakeCheck([&handOvers] { return handOvers.TakeState(); });
   QObject::connect(&instance, &TSingleInstance::activateRequested, &handOvers,
                    &THandOverDeferral::Activate);
   QObject::connect(&instance, &TSingleInstance::paramFileRequested, &handOvers,
@@ -148,6 +129,5 @@ int main(int argc, char** argv) {
     platform::ShowNotice(platform::MessageBoxKind::Warning, notice);
   }
   app.exec();
-  if (const auto unopened = instance.TakeUnopened(started)) StartAgain(*unopened);
   return app.Failed() ? TGuardedApplication::kExitException : kExitRun;
 }

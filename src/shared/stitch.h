@@ -155,6 +155,9 @@ class TStitchItem {
   TPoint CrossPos;
   std::uint8_t CrossDrawn = 0;
   std::uint8_t CrossEnabled = 0;
+  // The desktop program's own number for a copy it queued on a machine, unique in the run (0
+  // for a design that is not queued). Not part of the stream form.
+  std::uint64_t QueueEntry = 0;
 
   // Drawing, colour matching and trace painting add their operations below.
 

@@ -17,6 +17,7 @@
 #include "hoopdesk/controls/colorref.h"
 #include "hoopdesk/controls/draglabel.h"
 #include "hoopdesk/controls/filenametext.h"
+#include "hoopdesk/controls/gestureguard.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "shared/foldernames.h"
@@ -39,6 +40,7 @@ TDesignBrowser::TDesignBrowser(TBrowserWidgets widgets, TColorInfo& systemPalett
       thumbnails_(systemPalette),
       failures_(new TReadFailureBoxes(widgets.panelPart->window(), this)),
       blank_(QPixmap::fromImage(BlankThumbnail(TThumbnailPage::kImageSize))) {
+  new TGestureGuard([this] { AbandonDrag(); }, this);
   connect(tree_, &TFolderTree::selectionChanged, this, [this] { ShellTreeViewChange(); });
   connect(w_.scrollBar, &QScrollBar::valueChanged, this, [this] { ScrollBarChange(); });
   connect(w_.panelContainer, &TPaintPanel::paint, this, [this] { PanelContainerPaint(); });

@@ -148,6 +148,8 @@ class TDesignBrowser : public QObject {
   void ImgMouseMove(int slot, QPoint global);
   void ImgMouseUp(int slot, QPoint global);
   void ImgDblClick(int slot);
+  // Gives up a thumbnail drag that cannot go on: nothing is dropped or selected.
+  void AbandonDrag();
   std::optional<TPoint> LayoutDropPoint(QPoint global) const;
   // The page as the scroll bar shows it now.
   TThumbnailPage ShownPage() const;

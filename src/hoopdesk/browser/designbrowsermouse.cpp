@@ -32,6 +32,7 @@ bool TDesignBrowser::eventFilter(QObject* watched, QEvent* event) {
   for (int slot = 0; slot < TThumbnailPage::kSlots; ++slot) {
     if (watched != w_.images[slot]) continue;
     if (type == QEvent::MouseButtonPress) {
+      AbandonDrag();
       pressed_ = PressedThumb(slot);
       event->accept();  // the image takes the mouse, so the release comes back to it
       return true;
@@ -90,6 +91,13 @@ void TDesignBrowser::ImgMouseUp(int, QPoint global) {
                        fileList_[static_cast<std::size_t>(pressed->index)] == pressed->name;
   const int index = inPlace ? pressed->index : FindDesignFile(fileList_, pressed->name);
   if (index >= 0) SelectThumb(index);
+}
+
+void TDesignBrowser::AbandonDrag() {
+  if (!pressed_ && !drag_) return;
+  pressed_.reset();
+  drag_.reset();
+  w_.panelContainer->update();
 }
 
 void TDesignBrowser::SelectThumb(int index) {

@@ -16,6 +16,7 @@
 #include "hoopdesk/colours/colorrows.h"
 #include "hoopdesk/controls/bytelimit.h"
 #include "hoopdesk/controls/draglabel.h"
+#include "hoopdesk/controls/gestureguard.h"
 #include "hoopdesk/controls/paintpanel.h"
 
 namespace {
@@ -116,6 +117,7 @@ void TFColorFrame::BuildControls() {
           [this] { upScrollBox_->verticalScrollBar()->setValue(savedScroll_); });
   connect(panelSrcColor_, &TPaintPanel::mouseDown, this,
           [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint at) { SrcMouseDown(at); });
+  dragGuard_ = std::make_unique<TGestureGuard>([this] { drag_.reset(); });
   connect(panelSrcColor_, &TPaintPanel::mouseMove, this,
           [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
             SrcMouseMove(buttons, at);

@@ -25,6 +25,7 @@ class QLineEdit;
 class QRadioButton;
 class QScrollArea;
 class TDragLabel;
+class TGestureGuard;
 class TPaintPanel;
 
 class TFColorFrame : public QWidget {
@@ -103,6 +104,8 @@ class TFColorFrame : public QWidget {
   std::array<std::unique_ptr<QCheckBox>, kCheckSlots> checks_;
   std::vector<std::unique_ptr<QLineEdit>> nameEdits_;
   std::unique_ptr<TDragLabel> drag_;
+  // Drops a drag that cannot go on (a modal box took its release).
+  std::unique_ptr<TGestureGuard> dragGuard_;
 
   QWidget* upPanel_ = nullptr;
   QGroupBox* colorModeRG_ = nullptr;

@@ -63,6 +63,7 @@ void TFColorFrame::DstMouseDown(QPoint at) {
 }
 
 void TFColorFrame::SrcMouseDown(QPoint at) {
+  drag_.reset();
   savedScroll_ = downScrollBox_->verticalScrollBar()->value();
   if (model_.PressEntry(ColorRowAt(at.x(), at.y(), false))) panelSrcColor_->update();
 }

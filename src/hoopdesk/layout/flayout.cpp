@@ -13,6 +13,7 @@
 #include "hoopdesk/controls/bitmapimage.h"
 #include "hoopdesk/controls/bytelimit.h"
 #include "hoopdesk/controls/filenametext.h"
+#include "hoopdesk/controls/gestureguard.h"
 #include "hoopdesk/layout/dragoutline.h"
 #include "pelsrvapi/messageids.h"
 #include "platform/bitmap.h"
@@ -66,6 +67,7 @@ TFLayout::TFLayout(const TColorInfo& systemPalette, QWidget* parent)
     PaintLayout(true, false);
   };
   drawPanel_->onPress = [this](Qt::MouseButton b, QPoint at) { DrawPanelMouseDown(b, at); };
+  dragGuard_ = std::make_unique<TGestureGuard>([this] { AbandonDrag(); });
   drawPanel_->onMove = [this](Qt::MouseButtons b, QPoint at) { DrawPanelMouseMove(b, at); };
   drawPanel_->onRelease = [this](Qt::MouseButton b, QPoint at) { DrawPanelMouseUp(b, at); };
 

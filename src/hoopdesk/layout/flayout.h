@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QWidget;
 class TDragOutline;
+class TGestureGuard;
 
 class TFLayout : public TFDockForm {
   Q_OBJECT
@@ -77,6 +78,8 @@ class TFLayout : public TFDockForm {
   // coordinates.
   QRect DragOutlineRect(QPoint at) const;
   void EndDragOutline();
+  // Gives up a drag that cannot go on: nothing is moved, queued or deleted.
+  void AbandonDrag();
 
   const TColorInfo& systemPalette_;
   TStitch designs_;
@@ -91,6 +94,7 @@ class TFLayout : public TFDockForm {
   // On the drag space while the outline is shown. Made after this window, it goes before the
   // drag space would delete it.
   std::unique_ptr<TDragOutline> dragOutline_;
+  std::unique_ptr<TGestureGuard> dragGuard_;
   Canvas* drawPanel_;
   QLineEdit* fileNameEdit_;
   QMenu* popupMenu_;

@@ -10,6 +10,7 @@
 #include "shared/common.h"
 
 void TFLayout::DrawPanelMouseDown(Qt::MouseButton button, QPoint at) {
+  AbandonDrag();
   const TPoint p = UnzoomPoint(designs_.GetZoom(false), at.x(), at.y());
   const int hit = designs_.HitTest(p.x, p.y);
   if (hit != designs_.GetSelected()) {
@@ -46,6 +47,13 @@ void TFLayout::DrawPanelMouseMove(Qt::MouseButtons buttons, QPoint at) {
 }
 
 void TFLayout::EndDragOutline() { dragOutline_.reset(); }
+
+void TFLayout::AbandonDrag() {
+  EndDragOutline();
+  if (!drag_.Abandon()) return;
+  if (host_ != nullptr) host_->SetTrashActive(false);
+  QGuiApplication::restoreOverrideCursor();
+}
 
 void TFLayout::DrawPanelMouseUp(Qt::MouseButton button, QPoint at) {
   int i = designs_.GetSelected();

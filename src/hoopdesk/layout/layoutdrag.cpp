@@ -20,3 +20,8 @@ TLayoutRelease TLayoutDrag::Release(bool left, bool designSelected) {
   shown_ = false;
   return {drop, std::exchange(armed_, false)};
 }
+
+bool TLayoutDrag::Abandon() {
+  shown_ = false;
+  return std::exchange(armed_, false);
+}

@@ -21,6 +21,8 @@ class TLayoutDrag {
   bool Move(bool leftHeld, bool designSelected);
   // A release of any button ends the gesture.
   TLayoutRelease Release(bool left, bool designSelected);
+  // Ends the gesture without a drop (it cannot go on); true when it was armed.
+  bool Abandon();
 
   // How far the pointer went from the arming press.
   QPoint Offset(QPoint at) const { return at - start_; }

@@ -29,6 +29,7 @@
 #include "hoopdesk/controls/draglabel.h"
 #include "hoopdesk/controls/dropdownbutton.h"
 #include "hoopdesk/controls/filenametext.h"
+#include "hoopdesk/controls/gestureguard.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "hoopdesk/docking/dockarea.h"

@@ -29,6 +29,7 @@ class QLabel;
 class TDesignBrowser;
 class TDockArea;
 class TDragLabel;
+class TGestureGuard;
 class TFDockForm;
 class TFLayout;
 class TFTrace;
@@ -149,6 +150,8 @@ class TFPellora : public QMainWindow, public TPanelHost, public TLayoutHost, pri
   // design and on the one being sent.
   std::optional<TQueuedDrag> PressedQueuedDesign(int slot, QPoint point) const;
   void EndQueuedDrag(bool overTrash);
+  // Gives up a drag of a queued design that cannot go on: nothing is discarded.
+  void AbandonQueuedDrag();
 
   TPelloraOptions options_;
   TFPelloraUi ui_;
@@ -165,6 +168,7 @@ class TFPellora : public QMainWindow, public TPanelHost, public TLayoutHost, pri
   TDesignBrowser* browser_ = nullptr;
   std::optional<TQueuedDrag> queuedDrag_;  // from the press on a queued design to the release
   std::unique_ptr<TDragLabel> dragLabel_;  // once the pointer moved with it
+  std::unique_ptr<TGestureGuard> queuedDragGuard_;
   std::unique_ptr<TOrderList> orderList_;
   bool started_ = false;
   // The background the layout, trace and design colours windows paint on (the Back Color menu).

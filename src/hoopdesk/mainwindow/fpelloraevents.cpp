@@ -24,6 +24,7 @@
 #include "hoopdesk/controls/bitmapimage.h"
 #include "hoopdesk/controls/draglabel.h"
 #include "hoopdesk/controls/dropdownbutton.h"
+#include "hoopdesk/controls/gestureguard.h"
 #include "hoopdesk/controls/liftbutton.h"
 #include "hoopdesk/dialogs/fabout.h"
 #include "hoopdesk/dialogs/frecent.h"
@@ -91,6 +92,7 @@ void TFPellora::Bind() {
   for (int k = 0; k < kPanelSlots; ++k) {
     ui_.SendImg[k]->installEventFilter(this);
   }
+  queuedDragGuard_ = std::make_unique<TGestureGuard>([this] { AbandonQueuedDrag(); });
   ui_.TabSend->installEventFilter(this);
   ui_.PanelPart->installEventFilter(this);
 
@@ -184,6 +186,7 @@ bool TFPellora::SendImgMouse(int slot, QEvent* event) {
       type != QEvent::MouseButtonRelease)
     return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
+  if (type == QEvent::MouseButtonPress) AbandonQueuedDrag();
   if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
     // The drag takes the design pressed, whatever the queue does until the pointer moves.
     queuedDrag_ = PressedQueuedDesign(slot, mouse->position().toPoint());
@@ -230,6 +233,13 @@ std::optional<TQueuedDrag> TFPellora::PressedQueuedDesign(int slot, QPoint point
 
 // The queued design under a point of a slot's image.
 int TFPellora::QueuedDesignAt(int slot, QPoint point) { return panels_.DesignAtPoint(slot, point); }
+
+void TFPellora::AbandonQueuedDrag() {
+  if (!queuedDrag_ && !dragLabel_) return;
+  dragLabel_.reset();
+  queuedDrag_.reset();
+  ui_.TrashBtn->SetActive(false);
+}
 
 void TFPellora::EndQueuedDrag(bool overTrash) {
   dragLabel_.reset();

@@ -1,7 +1,7 @@
 // A queued design dragged from a machine panel to the trash. The drag names the design by its
-// machine's cookie and a copy of it, not by its queue position alone: the queue may change
-// while the drag runs (a transfer ends, the machine asks for the next design), and then the
-// position taken at the start would name another design.
+// machine's cookie and a copy of it (whose queue entry names it), not by its queue position
+// alone: the queue may change while the drag runs (a transfer ends, the machine asks for the
+// next design), and then the position taken at the start would name another design.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,5 @@ struct TQueuedDrag {
   TStitchItem design;
 };
 
-// Where the dragged design is in `queue` now: its old position when the design there is still
-// the same one, else the first position that holds the same design; -1 when it has gone.
+// Where the dragged design is in `queue` now, found by its queue entry; -1 when it has gone.
 int FindQueuedDesign(const TStitch& queue, const TQueuedDrag& drag);

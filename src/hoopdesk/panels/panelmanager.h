@@ -139,8 +139,8 @@ class TPanelManager : public TMachineSource {
   void SendDesign(TDevNo d);
   // Sends on every machine whose send button is enabled, in list order.
   void SendAll();
-  // Removes queued design k of machine d (of every group member whose design k is that job),
-  // but never a design while it is being sent.
+  // Removes queued design k of machine d; in the synchronised group, the copy of that group job
+  // from every member, wherever it stands in the member's queue. Never a copy being sent.
   void DiscardQueuedDesign(int position, TDevNo d);
   // Queued design k of machine d is the one whose transfer runs now.
   bool IsBeingSent(TDevNo d, int position) const;
@@ -311,6 +311,7 @@ class TPanelManager : public TMachineSource {
   TPanelSlots slots_{machines_};
   TEarlyEventHold early_{kMaxMachines};
   std::int32_t syncGroupJob_ = 1;
+  std::uint64_t nextQueueEntry_ = 1;  // TStitchItem::QueueEntry of the next queued copy
   std::string sendFolder_;
   std::function<void()> awaitSendFolder_;  // until the first file is written
   bool sendBoxOpen_ = false;

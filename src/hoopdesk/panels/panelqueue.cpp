@@ -48,6 +48,9 @@ void TPanelManager::AddDesign(TDevNo d, TDevNo source, const TStitchItem& design
   if (state == SEW_OFFLINE || !target || target->cookie != cookie) return;
   TStitchItem copy = design;
   copy.Title = host_ ? host_->LayoutFileName() : std::string();
+  // A block marked in the colour frame is marked there, not on the machine.
+  for (int i = 0; i < copy.GetColorCount(); ++i) copy.ClearMark(i);
+  copy.QueueEntry = nextQueueEntry_++;
   const int added = target->queue.AddItem(copy);
   if (d != source) target->queue.GetItem(added)->ColorMatch(&target->palette);
   const bool inGroup = target->inSyncGroup;

@@ -40,13 +40,15 @@ void TPanelManager::SendDesign(TDevNo d) {
       ShowSendBox(kMsgNoRecentDirectory, sendFolder_);
       return;
     }
-    // Taken before the writer changes the design.
-    const TQueuedJob job = TQueuedJob::Of(*design);
+    // Taken before the writer changes the design: the group's copies of this job still have
+    // them.
+    const std::int32_t groupId = design->UniqueID;
+    const std::string source = design->FileName;
     design->FileName = name;
     if (!TStitchFormatMarlow::Save(folder + name, *design, &record->palette)) {
       // The folder stays as it was, and so does the design: the next send tries afresh.
       ReleaseSerialName(folder, name);
-      design->FileName = job.source;
+      design->FileName = source;
       ShowSendBox(kMsgSaveFailed, name);
       return;
     }
@@ -55,7 +57,7 @@ void TPanelManager::SendDesign(TDevNo d) {
       for (TMachineRecord& other : machines_) {
         if (&other == record || !other.inSyncGroup || other.queue.GetCount() == 0) continue;
         TStitchItem* head = other.queue.GetItem(0);
-        if (head->Saved || !job.Holds(*head)) continue;
+        if (head->Saved || head->UniqueID != groupId || head->FileName != source) continue;
         head->FileName = design->FileName;
         head->Saved = design->Saved;
       }
@@ -135,18 +137,25 @@ void TPanelManager::TransferEnded(TDevNo d, bool normal) {
 void TPanelManager::DiscardQueuedDesign(int position, TDevNo d) {
   const TMachineRecord* record = GetMachine(d);
   if (!record || IsBeingSent(d, position)) return;
-  if (!record->inSyncGroup) {
+  const TStitchItem* chosen = record->queue.GetItem(position);
+  if (!chosen) return;
+  // Outside the group, and for a design queued before the machine joined it (no group id), the
+  // copy is this machine's alone.
+  if (!record->inSyncGroup || chosen->UniqueID == 0) {
     RemoveQueuedDesign(position, d);
     return;
   }
-  const TStitchItem* chosen = record->queue.GetItem(position);
-  if (!chosen) return;
-  const TQueuedJob job = TQueuedJob::Of(*chosen);
+  // The members' queues need not be in step (one member's transfer may end before another's):
+  // each member's copy of the job is found by its group id, not by the position clicked.
+  const std::int32_t groupId = chosen->UniqueID;
   for (int j = 0; j < GetMachineCount(); ++j) {
     const TMachineRecord* member = GetMachine(j);
-    if (!member || !member->inSyncGroup || IsBeingSent(j, position)) continue;
-    const TStitchItem* same = member->queue.GetItem(position);
-    if (same && job.Holds(*same)) RemoveQueuedDesign(position, j);
+    if (!member || !member->inSyncGroup) continue;
+    for (int k = 0; k < member->queue.GetCount(); ++k) {
+      if (member->queue.GetItem(k)->UniqueID != groupId || IsBeingSent(j, k)) continue;
+      RemoveQueuedDesign(k, j);
+      break;
+    }
   }
 }
 

@@ -1,29 +1,22 @@
 #include "hoopdesk/startup/handoverdeferral.h"
 
 #include <QApplication>
-#include <QMouseEvent>
+#include <QGuiApplication>
 #include <QThread>
+#include <algorithm>
 
 THandOverDeferral::THandOverDeferral(QObject* parent) : QObject(parent) {
   retry_.setInterval(kRetryMs);
   connect(&retry_, &QTimer::timeout, this, &THandOverDeferral::Retry);
-  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
-bool THandOverDeferral::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-      // Every mouse event says which buttons are down after it: a release that went unseen is
-      // made good by the next move.
-      held_ = static_cast<QMouseEvent*>(event)->buttons();
-      break;
-    default:
-      break;
-  }
-  return QObject::eventFilter(watched, event);
+bool THandOverDeferral::MouseHeld() { return QGuiApplication::mouseButtons() != Qt::NoButton; }
+
+TTakeState THandOverDeferral::TakeState() const {
+  if (Holds()) return TTakeState::Held;
+  const bool asked =
+      std::find(waiting_.begin(), waiting_.end(), TRequest::ParamFile) != waiting_.end();
+  return asked ? TTakeState::Taking : TTakeState::Unasked;
 }
 
 void THandOverDeferral::Activate() { Request(TRequest::Activate); }

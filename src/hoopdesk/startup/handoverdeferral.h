@@ -6,12 +6,15 @@
 // dialog that is closing, a message box of a hand-over still being opened) or a mouse button
 // is held (a drag from its press to its release) waits; the waiting requests are then given on
 // in their order, one at a time, each only when the program is free again. None is given on
-// inside the call that brought it.
+// inside the call that brought it. The buttons are the application's own: a release that went
+// to a window a modal box blocked still counts, though no widget saw it.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 #include <deque>
+
+#include "hoopdesk/startup/takestate.h"
 
 class THandOverDeferral : public QObject {
   Q_OBJECT
@@ -31,14 +34,13 @@ class THandOverDeferral : public QObject {
   // True when no modal widget is active and no event loop runs inside the program's own.
   static bool ProgramIsFree();
   // A mouse button went down in the program and has not come up yet.
-  bool MouseHeld() const { return held_ != Qt::NoButton; }
+  static bool MouseHeld();
   // True when a request that arrived now would wait.
-  bool Holds() const { return !ProgramIsFree() || MouseHeld(); }
+  static bool Holds() { return !ProgramIsFree() || MouseHeld(); }
   std::size_t WaitingCount() const { return waiting_.size(); }
-
- protected:
-  // Follows the mouse buttons through every mouse event the program gets.
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // What the program says of an unread "param.txt": held back, taken as soon as the waiting
+  // "paramfile" request is given on, or not asked for.
+  TTakeState TakeState() const;
 
  signals:
   // The requests given on, in the order they arrived.
@@ -54,5 +56,4 @@ class THandOverDeferral : public QObject {
 
   std::deque<TRequest> waiting_;
   QTimer retry_;
-  Qt::MouseButtons held_ = Qt::NoButton;
 };

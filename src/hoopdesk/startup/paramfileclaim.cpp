@@ -1,5 +1,6 @@
 #include "hoopdesk/startup/paramfileclaim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -70,6 +71,37 @@ TParamFileClaim::TMerge TParamFileClaim::Merge(const std::vector<std::string>& a
   platform::RemoveFile(claimed_);
   claimed_.clear();
   return TMerge::Merged;
+}
+
+bool TParamFileClaim::TakeOff(const std::vector<std::string>& args, std::string* error) {
+  const auto data = platform::ReadFileBytes(claimed_, TParamFile::kMaxFileSize);
+  if (!data) {
+    *error = Reason("cannot read the unread", path_, platform::GetLastError());
+    return false;
+  }
+  std::vector<std::string> held = TParamFile::Decode(*data);
+  if (held.size() < args.size() ||
+      !std::equal(args.begin(), args.end(), held.end() - args.size())) {
+    *error = "the unread " + path_.string() + " no longer ends with this start's arguments";
+    return false;
+  }
+  held.resize(held.size() - args.size());
+  if (!TParamFile::Write(path_, held)) {
+    *error = Reason("cannot write", path_, platform::GetLastError());
+    return false;
+  }
+  platform::RemoveFile(claimed_);
+  claimed_.clear();
+  return true;
+}
+
+bool TParamFileClaim::Discard(std::string* error) {
+  if (!platform::RemoveFile(claimed_)) {
+    *error = Reason("cannot delete", claimed_, platform::GetLastError());
+    return false;
+  }
+  claimed_.clear();
+  return true;
 }
 
 std::optional<std::filesystem::path> TParamFileClaim::SetAside(std::string* error) {

@@ -34,6 +34,13 @@ class TParamFileClaim {
   // and renamed into place. Otherwise *error says why, and the file goes back as it was when the
   // claim ends (unless it is set aside).
   TMerge Merge(const std::vector<std::string>& args, std::string* error);
+  // Takes `args` off the end of the claimed file again (a start that added them last and whose
+  // hand-over did not reach the program) and puts the file back with what it held before. False
+  // with *error when the file does not end with them or cannot be written; it then goes back as
+  // it is when the claim ends.
+  bool TakeOff(const std::vector<std::string>& args, std::string* error);
+  // Deletes the claimed file (one this start wrote alone). False with *error when it cannot.
+  bool Discard(std::string* error);
   // Moves the claimed file aside for good (TParamFile::SetAside): the name it now has, or none
   // with *error when it cannot be moved; it then goes back when the claim ends.
   std::optional<std::filesystem::path> SetAside(std::string* error);

@@ -6,6 +6,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <cerrno>
 #include <optional>
 #include <thread>
@@ -25,21 +26,37 @@ constexpr int kWriteWaitMs = 5000;
 constexpr qsizetype kMaxRequestLine = 64;
 constexpr const char kActivate[] = "activate";
 constexpr const char kParamFile[] = "paramfile";
-// A second start's question whether the running program can take an unread file now, and the
-// answers.
+// A second start's question whether the running program will take an unread file, and the
+// answers (TTakeState).
 constexpr const char kState[] = "state";
+constexpr const char kTaking[] = "taking";
 constexpr const char kHeld[] = "held";
-constexpr const char kFree[] = "free";
+constexpr const char kUnasked[] = "unasked";
 // How often a second start that waits for a file to be taken asks again.
 constexpr std::chrono::milliseconds kAskEvery{100};
 // What a notice quotes of a left-over hand-over.
 constexpr std::size_t kNoticeArguments = 5;
 constexpr std::size_t kNoticeArgumentLength = 160;
 
+// True when the request went out whole on a connection that is still there. That the program
+// read it, only its answer or its take of the file tells.
 bool SendRequest(QLocalSocket& socket, const char* request) {
-  socket.write(request);
-  socket.write("\n");
+  if (socket.state() != QLocalSocket::ConnectedState) return false;
+  const QByteArray line = QByteArray(request) + '\n';
+  if (socket.write(line) != line.size()) return false;
   return socket.waitForBytesWritten(kWriteWaitMs) || socket.bytesToWrite() == 0;
+}
+
+const char* Answer(TTakeState state) {
+  switch (state) {
+    case TTakeState::Held:
+      return kHeld;
+    case TTakeState::Unasked:
+      return kUnasked;
+    case TTakeState::Taking:
+      break;
+  }
+  return kTaking;
 }
 
 }  // namespace
@@ -103,6 +120,7 @@ TSingleInstance::TPaths TSingleInstance::DefaultPaths() {
     const std::string base = "hoopdesk" + rpc::InstanceSuffix();
     paths.socket = runtime / (base + ".sock");
     paths.lock = runtime / (base + ".lock");
+    paths.run = runtime / (base + ".run");
   }
   paths.paramFile = TParamFile::DefaultPath();
   return paths;
@@ -115,28 +133,18 @@ TSingleInstance::~TSingleInstance() = default;
 
 bool TSingleInstance::IsListening() const { return server_ && server_->isListening(); }
 
-void TSingleInstance::SetHeldCheck(std::function<bool()> held) { held_ = std::move(held); }
-
-void TSingleInstance::EndListening() {
-  if (!server_) return;
-  bool busy = false;
-  std::optional<TStartLock> lock = TStartLock::Take(paths_.lock, kEndWait, &busy);
-  // The socket file and every connection go with the server: a start that waits for this
-  // program to take an unread file stops waiting, adds to it and lets the lock go.
-  server_.reset();
-  if (!lock) lock = TStartLock::Take(paths_.lock, kEndWait, &busy);
-  if (lock) endLock_ = std::make_unique<TStartLock>(std::move(*lock));
+void TSingleInstance::SetTakeCheck(std::function<TTakeState()> check) {
+  takeCheck_ = std::move(check);
 }
 
-std::optional<std::vector<std::string>> TSingleInstance::TakeUnopened(
-    std::filesystem::file_time_type since) const {
-  std::error_code ec;
-  const auto written = std::filesystem::last_write_time(paths_.paramFile, ec);
-  if (ec || written < since) return std::nullopt;
-  std::vector<std::string> args;
-  TParamFile::Read(paths_.paramFile, [&args](const std::string& arg) { args.push_back(arg); });
-  return args;
+TTakeState TSingleInstance::TakeState() const {
+  return takeCheck_ ? takeCheck_() : TTakeState::Taking;
 }
+
+// The socket file and every connection go with the server: a start half-way through its
+// hand-over finds its file neither taken nor held, takes its arguments out again and waits for
+// the run lock.
+void TSingleInstance::EndListening() { server_.reset(); }
 
 TSingleInstance::TStartResult TSingleInstance::Start(const std::vector<std::string>& args) {
   TStartResult result;
@@ -160,17 +168,44 @@ TSingleInstance::TStartResult TSingleInstance::Start(const std::vector<std::stri
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(paths_.socket.string()));
   if (socket.waitForConnected(kConnectWaitMs)) {
-    HandOver(socket, args, result);
-    return result;
+    if (HandOver(socket, args, result)) return result;
+    // The program is ending: this start runs the program once it has gone.
+    result.role = TRole::Running;
+    result.failure.clear();
   }
-  // Under the lock no second start is at work, and no program runs to take the file.
+  if (!TakeRunLock(result)) return result;
+  // Under both locks no second start is at work, and no program runs to take the file.
   SetAsideLeftOver(result);
   Listen(result);
   return result;
 }
 
+bool TSingleInstance::TakeRunLock(TStartResult& result) {
+  if (paths_.run.empty()) return true;
+  bool busy = false;
+  std::optional<TStartLock> run = TStartLock::Take(paths_.run, kRunWait, &busy);
+  if (run) {
+    runLock_ = std::make_unique<TStartLock>(std::move(*run));
+    return true;
+  }
+  if (!busy) {
+    result.warnings.push_back("cannot use " + paths_.run.string() +
+                              ": a start may run beside a program that is closing");
+    return true;
+  }
+  result.role = TRole::HandOverFailed;
+  result.failure = "Hoopdesk has not finished closing after " +
+                   std::to_string(kRunWait.count() / 1000) +
+                   " s, or runs without taking hand-overs (it holds " + paths_.run.string() +
+                   "); start it again once it has ended";
+  return false;
+}
+
 void TSingleInstance::SetAsideLeftOver(TStartResult& result) const {
   if (!platform::FileExists(paths_.paramFile)) return;
+  // A start without arguments handed over nothing to open: there is nothing to tell.
+  const auto data = platform::ReadFileBytes(paths_.paramFile, TParamFile::kMaxFileSize);
+  if (data && TParamFile::Decode(*data).empty() && platform::RemoveFile(paths_.paramFile)) return;
   if (const auto aside = TParamFile::SetAside(paths_.paramFile, paths_.paramFile)) {
     result.notices.push_back(LeftOverNotice(*aside));
     return;
@@ -186,7 +221,7 @@ void TSingleInstance::SetAsideLeftOver(TStartResult& result) const {
                             ", left unread by an earlier run: " + reason);
 }
 
-void TSingleInstance::HandOver(QLocalSocket& socket, const std::vector<std::string>& args,
+bool TSingleInstance::HandOver(QLocalSocket& socket, const std::vector<std::string>& args,
                                TStartResult& result) {
   std::error_code ec;
   const std::filesystem::path cwd = std::filesystem::current_path(ec);
@@ -201,26 +236,60 @@ void TSingleInstance::HandOver(QLocalSocket& socket, const std::vector<std::stri
 
   result.role = TRole::HandOverFailed;
   // A file still here belongs to an earlier start that the running program has not served yet:
-  // give it time to be taken while the program can take it, then add to it.
-  WaitUntilTaken(socket);
+  // give it time to be taken while the program will take it, then add to it.
+  if (WaitForTake(socket, kTakeWait) == TTakeWait::Closed) return false;
   const bool added = AddToUnread(absolute, result);
-  if (!result.failure.empty()) return;
+  if (!result.failure.empty()) return true;
   if (!added) {
-    SendRequest(socket, kActivate);
+    // Nothing is written yet when the program has gone meanwhile.
+    if (!SendRequest(socket, kActivate)) return false;
     if (!TParamFile::Write(paths_.paramFile, absolute)) {
       result.failure = "cannot write " + paths_.paramFile.string() + ": " +
                        platform::SystemErrorText(platform::GetLastError());
-      return;
+      return true;
     }
   }
-  if (!SendRequest(socket, kParamFile)) {
-    // The file stays: the next start that reaches a running program adds to it.
-    result.failure =
-        "the running Hoopdesk did not take the request to read " + paths_.paramFile.string();
-    return;
+  if (SendRequest(socket, kParamFile) && Confirmed(socket)) {
+    socket.disconnectFromServer();
+    result.role = TRole::HandedOver;
+    return true;
   }
-  socket.disconnectFromServer();
-  result.role = TRole::HandedOver;
+  return Withdraw(absolute, added, result);
+}
+
+bool TSingleInstance::Confirmed(QLocalSocket& socket) const {
+  switch (WaitForTake(socket, kOpenWait)) {
+    case TTakeWait::Taken:
+    case TTakeWait::Held:
+      return true;
+    case TTakeWait::Unasked:
+      // The request has been served: the file went with it, unless it could not be read.
+      return !platform::FileExists(paths_.paramFile);
+    case TTakeWait::Closed:
+    case TTakeWait::TimedOut:
+      break;
+  }
+  return false;
+}
+
+bool TSingleInstance::Withdraw(const std::vector<std::string>& args, bool added,
+                               TStartResult& result) const {
+  std::string error;
+  std::optional<TParamFileClaim> claim = TParamFileClaim::Claim(paths_.paramFile, &error);
+  if (!claim && error.empty()) {
+    // The program took the file after all: it opens the arguments.
+    result.role = TRole::HandedOver;
+    return true;
+  }
+  if (claim && (added ? claim->TakeOff(args, &error) : claim->Discard(&error))) {
+    result.warnings.push_back(
+        "the running Hoopdesk neither took nor held the hand-over: this start runs the program "
+        "once that one has ended");
+    return false;
+  }
+  result.failure = "the running Hoopdesk did not take the hand-over, and it stays in " +
+                   paths_.paramFile.string() + ": " + error;
+  return true;
 }
 
 bool TSingleInstance::AddToUnread(const std::vector<std::string>& args,
@@ -255,19 +324,25 @@ bool TSingleInstance::AddToUnread(const std::vector<std::string>& args,
   return false;
 }
 
-void TSingleInstance::WaitUntilTaken(QLocalSocket& socket) const {
-  const auto end = std::chrono::steady_clock::now() + kTakeWait;
+TSingleInstance::TTakeWait TSingleInstance::WaitForTake(QLocalSocket& socket,
+                                                        std::chrono::milliseconds wait) const {
+  const auto end = std::chrono::steady_clock::now() + wait;
   auto nextAsk = std::chrono::steady_clock::now();
-  while (platform::FileExists(paths_.paramFile) && socket.state() == QLocalSocket::ConnectedState) {
+  for (;;) {
+    if (!platform::FileExists(paths_.paramFile)) return TTakeWait::Taken;
+    if (socket.state() != QLocalSocket::ConnectedState) return TTakeWait::Closed;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= end) return;
+    if (now >= end) return TTakeWait::TimedOut;
     if (now >= nextAsk) {
-      SendRequest(socket, kState);
+      if (!SendRequest(socket, kState)) return TTakeWait::Closed;
       nextAsk = now + kAskEvery;
     }
     socket.waitForReadyRead(5);
-    while (socket.canReadLine())
-      if (socket.readLine(kMaxRequestLine + 1).trimmed() == kHeld) return;
+    while (socket.canReadLine()) {
+      const QByteArray answer = socket.readLine(kMaxRequestLine + 1).trimmed();
+      if (answer == kHeld) return TTakeWait::Held;
+      if (answer == kUnasked) return TTakeWait::Unasked;
+    }
     // An answer that never ends is none of ours: stop asking, wait out the time.
     if (socket.bytesAvailable() > kMaxRequestLine) nextAsk = end;
   }
@@ -293,28 +368,24 @@ void TSingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      std::vector<QByteArray> requests;
-      while (socket->canReadLine()) {
-        QByteArray line = socket->readLine(kMaxRequestLine + 1).trimmed();
-        // Answered at once, also from inside a dialog: the asking start waits for it.
+      // In their order, so that a "state" after a "paramfile" counts that request. Whoever takes
+      // a request may run an event loop, in which the socket may close and go.
+      const QPointer<QLocalSocket> alive(socket);
+      while (alive && alive->canReadLine()) {
+        const QByteArray line = alive->readLine(kMaxRequestLine + 1).trimmed();
         if (line == kState) {
-          socket->write(held_ && held_() ? kHeld : kFree);
-          socket->write("\n");
-          socket->flush();
-        } else {
-          requests.push_back(std::move(line));
+          // Answered at once, also from inside a dialog: the asking start waits for it.
+          alive->write(Answer(TakeState()));
+          alive->write("\n");
+          alive->flush();
+        } else if (line == kActivate) {
+          emit activateRequested();
+        } else if (line == kParamFile) {
+          emit paramFileRequested();
         }
       }
       // A line that never ends is no request of ours.
-      if (socket->bytesAvailable() > kMaxRequestLine) socket->abort();
-      // The socket is not touched after this: whoever takes a request may run an event loop,
-      // in which the socket may close and go.
-      for (const QByteArray& line : requests) {
-        if (line == kActivate)
-          emit activateRequested();
-        else if (line == kParamFile)
-          emit paramFileRequested();
-      }
+      if (alive && alive->bytesAvailable() > kMaxRequestLine) alive->abort();
     });
   }
 }

@@ -1,18 +1,27 @@
 // Hoopdesk runs once per user. The running program listens on a local socket in the user's
 // private runtime folder; a second start connects to it, sends "activate", writes its
-// arguments to "param.txt" and sends "paramfile", then ends. A lock file serialises the starts,
-// so two first starts cannot both listen and two second starts never write at once; the
-// running program never waits for it.
+// arguments to "param.txt" and sends "paramfile", then ends once the program has taken the file
+// or said that it holds it for later. A lock file serialises the starts, so two first starts
+// cannot both listen and two second starts never write at once; the running program never waits
+// for it. A second lock, the run lock, is held by the running program from the start until it
+// has ended: a start that finds no program to hand over to takes it before it runs, so it never
+// runs beside a program that is still closing (and saving its settings).
 //
 // A hand-over is never lost: a second start that finds "param.txt" not yet taken adds its own
 // arguments to it (TParamFileClaim) and sends only "paramfile": the earlier start's "activate" is
 // queued ahead of the file already, and a second one after it would clear the layout the file is
 // opened into. It first waits, bounded, for the file to be taken, but only while the running
-// program can take it: it asks ("state"), and a program that holds its hand-overs back (a dialog
-// is open) answers "held", upon which the start adds to the file at once.
+// program will take it: it asks ("state"), and a program that holds its hand-overs back (a dialog
+// is open) or has no "paramfile" request waiting (the start that wrote the file died before it
+// asked) says so, upon which the start adds to the file at once.
+//
+// A start whose file was neither taken nor held by the program (the program's window closed in
+// the meantime) takes its arguments out of the file again, waits until the program has ended and
+// runs as the program itself: it never reports a hand-over to a program that can no longer open
+// it.
 //
 // Only a running program takes "param.txt", so a file that is there when a start finds none
-// running was left by an earlier run (a hand-over into a dialog, then the end of the session).
+// running was left by an earlier run (a hand-over into a dialog, then the end of the program).
 // That start sets it aside under a name of its own and tells the operator which designs it
 // named: opened now, a design handed over long ago would be queued on a machine that may start
 // it at once, and merged into the next hand-over it would come along with that one.
@@ -23,9 +32,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "hoopdesk/startup/takestate.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -51,20 +61,23 @@ class TSingleInstance : public QObject {
   struct TPaths {
     std::filesystem::path socket;     // where the running program listens
     std::filesystem::path lock;       // serialises starts
+    std::filesystem::path run;        // held by the running program until it has ended
     std::filesystem::path paramFile;  // "param.txt"
   };
 
-  // How long a start waits for the lock, and a second start for an unread file to be taken
-  // by a program that can take it before it adds to it.
-  static constexpr std::chrono::milliseconds kLockWait{30000};
+  // How long a start waits for the lock; a second start for an unread file to be taken by a
+  // program that will take it before it adds to it, and for its own file to be taken or held;
+  // and a start that runs itself for a program that is closing to end.
+  static constexpr std::chrono::milliseconds kLockWait{60000};
   static constexpr std::chrono::milliseconds kTakeWait{5000};
-  // How long the end of the program waits for a start half-way through its hand-over.
-  static constexpr std::chrono::milliseconds kEndWait{300};
+  static constexpr std::chrono::milliseconds kOpenWait{10000};
+  static constexpr std::chrono::milliseconds kRunWait{20000};
 
-  // The socket and lock in the runtime folder (per instance), "param.txt" in the data folder.
+  // The socket and locks in the runtime folder (per instance), "param.txt" in the data folder.
   static TPaths DefaultPaths();
 
   explicit TSingleInstance(TPaths paths, QObject* parent = nullptr);
+  // A running program gives up the run lock here: a start that waits for it runs then.
   ~TSingleInstance() override;
 
   // Decides the role of this start; args are the command-line arguments without the program
@@ -74,17 +87,13 @@ class TSingleInstance : public QObject {
 
   bool IsListening() const;
 
-  // The running program's answer to a second start that finds an unread file: true while it holds
-  // its hand-overs back and takes no file. Without one the program counts as free.
-  void SetHeldCheck(std::function<bool()> held);
-  // The window has closed: no second start reaches this program any more. A start half-way
-  // through its hand-over is let finish (bounded by kEndWait); then the socket and every
-  // connection close, and the start lock is kept until this object goes. A start meanwhile
-  // waits for the lock and, once this program has ended, runs as the program itself.
+  // The running program's answer to a second start that finds an unread file. Without one the
+  // program counts as taking it.
+  void SetTakeCheck(std::function<TTakeState()> check);
+  // The window has closed: the socket and every connection close, and no second start reaches
+  // this program any more. A start from now on waits for the run lock, which this program keeps
+  // until this object goes, and then runs as the program itself.
   void EndListening();
-  // The arguments handed over during this run that no window opened: a "param.txt" written
-  // since `since` and still there. The file is taken. None when there is no such file.
-  std::optional<std::vector<std::string>> TakeUnopened(std::filesystem::file_time_type since) const;
 
  signals:
   // A second start asks the running program to come to the front (posted before its file).
@@ -93,20 +102,34 @@ class TSingleInstance : public QObject {
   void paramFileRequested();
 
  private:
-  void HandOver(QLocalSocket& socket, const std::vector<std::string>& args, TStartResult& result);
+  enum class TTakeWait { Taken, Held, Unasked, Closed, TimedOut };
+
+  // Hands args over. False when the program turned out to be ending (this start then runs
+  // itself, its arguments out of the file again); true when result is final.
+  bool HandOver(QLocalSocket& socket, const std::vector<std::string>& args, TStartResult& result);
   // Adds args to an unread "param.txt": true when they are in it. False with result.failure
   // set when they cannot be added, false alone when there is no unread file to add to.
   bool AddToUnread(const std::vector<std::string>& args, TStartResult& result) const;
-  // Waits, bounded, until the running program has taken "param.txt", has gone, or says that it
-  // holds its hand-overs back.
-  void WaitUntilTaken(QLocalSocket& socket) const;
+  // Asks the running program, bounded by `wait`, until "param.txt" is gone or the program says
+  // it holds its hand-overs back or has no request waiting; Closed when the connection ends.
+  TTakeWait WaitForTake(QLocalSocket& socket, std::chrono::milliseconds wait) const;
+  // True when the program has taken this start's file or holds it for later.
+  bool Confirmed(QLocalSocket& socket) const;
+  // Takes args (added to an unread file when `added`, else written alone) out of "param.txt"
+  // again. False when they are out; true with result final when the program has taken the file
+  // meanwhile or they cannot be taken out.
+  bool Withdraw(const std::vector<std::string>& args, bool added, TStartResult& result) const;
+  // A start that runs: waits for a program that is closing to end. False with result final when
+  // it does not end in time.
+  bool TakeRunLock(TStartResult& result);
   // First start: moves a "param.txt" of an earlier run aside, with a notice.
   void SetAsideLeftOver(TStartResult& result) const;
   bool Listen(TStartResult& result);
   void Accept();
+  TTakeState TakeState() const;
 
   TPaths paths_;
   std::unique_ptr<QLocalServer> server_;
-  std::function<bool()> held_;
-  std::unique_ptr<TStartLock> endLock_;  // held from EndListening on
+  std::function<TTakeState()> takeCheck_;
+  std::unique_ptr<TStartLock> runLock_;  // held while this start runs the program
 };

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,39 @@ TEST_F(MainFrame, InDataModeADropChangesNothing) {
   EXPECT_EQ(design.Colors, before);
   EXPECT_EQ(frame.Mappings().Count(), 0);
   EXPECT_EQ(frame.findChild<QLabel*>("DragImage"), nullptr);
+}
+
+// A needle drag that a modal box interrupts (the button comes up while the box shows, on the
+// blocked window) drops nothing and leaves neither its picture nor its cursor; the next drag
+// drops its own needle.
+TEST_F(MainFrame, ADragThatABoxInterruptsDropsNothing) {
+  ThreadMode();
+  const auto before = design.Colors;
+  QWidget* src = frame.PanelSrcColor();
+  QWindow* window = frame.window()->windowHandle();
+  const auto at = [&](QPoint p) { return src->mapTo(src->window(), p); };
+  const QPoint from(120, kColorRowTop + kColorRowPitch * 3 + 10);
+  const QPoint onBlock = src->mapFrom(
+      &frame,
+      frame.PanelDstColor()->mapTo(&frame, QPoint(50, kColorRowTop + kColorRowPitch * 2 + 10)));
+  QTest::mousePress(window, Qt::LeftButton, {}, at(from));
+  QTest::mouseMove(window, at(from + QPoint(4, 4)));
+  QTest::mouseMove(window, at(onBlock));
+  ASSERT_NE(frame.findChild<QLabel*>("DragImage"), nullptr);
+  QMessageBox box(QMessageBox::Warning, "Hoopdesk", "Try later again", QMessageBox::Ok, &frame);
+  QTimer::singleShot(0, &box, [&] {
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(onBlock));
+    box.accept();
+  });
+  box.exec();
+  EXPECT_EQ(frame.findChild<QLabel*>("DragImage"), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(design.Colors, before);
+  EXPECT_EQ(frame.Mappings().Count(), 0);
+
+  DragEntryToBlock(5, 1);
+  EXPECT_EQ(design.Colors[1].Index, 5);
+  EXPECT_EQ(design.Colors[2], before[2]);
 }
 
 TEST(FrameDrag, ThePictureFollowsOverTheWindowAndGoesWithTheFrame) {

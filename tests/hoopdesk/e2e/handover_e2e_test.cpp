@@ -4,7 +4,8 @@
 // whose names are not UTF-8 are handed over and queued by their own bytes; a hand-over left by an
 // earlier run is set aside with a notice; a second start that cannot write its file says why and
 // ends with its own exit code; SIGTERM and SIGHUP save what "Exit" saves, also when the temporary
-// folder cannot be written.
+// folder cannot be written; a start during the close is taken or runs itself, and designs handed
+// over into a dialog that the end closed are named by the next start.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -441,9 +442,11 @@ pid_t MainWindowPid(const std::string& errFile) {
   return static_cast<pid_t>(found);
 }
 
-// A start while the program ends, its huge designs still being drawn: the start's file is
-// opened, in a window of a program that runs on, never "handed over" to the one that ended.
-TEST_F(HandOverEndToEnd, AStartDuringTheCloseOpensItsFileInAProgramThatRunsOn) {
+// A start while the program ends, its huge designs still being drawn: either it reached the
+// program while that still took hand-overs, and the program took its file, or it waits until the
+// program has ended and runs as the program itself, its design in its own window. It is never
+// "handed over" to a program that can no longer open it, and no other program appears.
+TEST_F(HandOverEndToEnd, AStartDuringTheCloseIsTakenOrRunsItself) {
   const std::filesystem::path huge = world.root() / "huge designs";
   std::filesystem::create_directories(huge);
   designmaker::WriteFarDst(huge / "east.dst", 1);
@@ -464,16 +467,27 @@ TEST_F(HandOverEndToEnd, AStartDuringTheCloseOpensItsFileInAProgramThatRunsOn) {
   const pid_t second = children.Add(Spawn({HOOPDESK_PATH, big.string()}, errors));
   EXPECT_EQ(FinishChild(running, 20s), 0);
 
-  // Either the start found the program still listening and its file went to a new start of the
-  // program made on the way out, or it waited until the program had ended and ran itself.
+  const int handedOver = WaitExitCode(second, 0ms);
+  if (handedOver >= 0) {
+    // It met the program before the close: the program took its file before it ended.
+    std::printf("the start during the close was handed over\n");
+    EXPECT_EQ(handedOver, kHandedOver);
+    EXPECT_FALSE(std::filesystem::exists(param)) << "handed over to a program that never took it";
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(MainWindowPid(errors), -1) << "a program appeared that nobody started";
+    server.reset();
+    return;
+  }
+  std::printf("the start during the close runs itself\n");
   pid_t shown = -1;
   EXPECT_TRUE(WaitUntil(
       [&] {
         shown = MainWindowPid(errors);
-        return shown > 0 && shown != running;
+        return shown > 0;
       },
       60s))
-      << "no window of a new program";
+      << "the start shows no window";
+  EXPECT_EQ(shown, second) << "the window is not the start's own";
   const std::string shots = PELLORA_SCREENSHOT_DIR;
   std::filesystem::create_directories(shots);
   const QRect layoutArea(4, 47, 696, 666);
@@ -487,12 +501,43 @@ TEST_F(HandOverEndToEnd, AStartDuringTheCloseOpensItsFileInAProgramThatRunsOn) {
       30s))
       << "the new window does not show the design: " << ring << " dark pixels in the ring";
   EXPECT_FALSE(std::filesystem::exists(param)) << "nothing left unread";
+  EXPECT_EQ(CountWindows("Warning", errors), 0) << "its own design is named as left over";
 
-  if (shown > 0) ::kill(shown, SIGTERM);
-  const int secondCode = FinishChild(second, 30s);
-  EXPECT_TRUE(secondCode == 0 || secondCode == kHandedOver) << secondCode;
-  // A new start made by the ending program is no child of this test: wait for it to go.
-  EXPECT_TRUE(WaitUntil([&] { return shown <= 0 || ::kill(shown, 0) != 0; }, 30s));
+  ::kill(second, SIGTERM);
+  EXPECT_EQ(FinishChild(second, 30s), 0);
+  server.reset();
+}
+
+// Designs handed over while a dialog is open, then the program is ended from inside the dialog:
+// no window opened them, and nothing opens them unasked. No new program appears; the designs stay
+// in "param.txt", and the next start of the program sets them aside and names them in a notice.
+TEST_F(HandOverEndToEnd, DesignsHandedOverDuringADialogThatEndedAreNamedByTheNextStart) {
+  const std::filesystem::path rose = world.root() / "rose.10o";
+  ASSERT_TRUE(WriteDesign(rose, 700));
+  ASSERT_TRUE(StartRunning());
+  std::unique_ptr<rpc::PelSrvClient> server = world.Attach(15s);
+  ASSERT_NE(server, nullptr) << "hoopdesk did not start PelService";
+  ASSERT_TRUE(OpenSettingDialog("r", "Recent Files")) << "no Recent Files dialog";
+  EXPECT_EQ(FinishChild(Spawn({HOOPDESK_PATH, rose.string() + "/1"}, errors), 30s), kHandedOver);
+
+  ::kill(running, SIGTERM);
+  EXPECT_EQ(FinishChild(running, 20s), 0);
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(MainWindowPid(errors), -1) << "a program appeared that nobody started";
+  EXPECT_EQ(UnreadArguments(param), (std::vector<std::string>{rose.string() + "/1"}))
+      << "the designs stay for the next start";
+
+  ASSERT_TRUE(StartRunning());
+  EXPECT_TRUE(WaitUntil([&] { return WindowShown("Warning"); }, 15s)) << "no notice";
+  const std::string shots = PELLORA_SCREENSHOT_DIR;
+  std::filesystem::create_directories(shots);
+  Grab(shots + "/hoopdesk_handover_unopened_notice.png", errors);
+  EXPECT_NE(ReadText(errors).find("never opened:\n" + rose.string() + "/1."), std::string::npos)
+      << "the notice names the design";
+  EXPECT_FALSE(std::filesystem::exists(param));
+  EXPECT_TRUE(AnswerBox("Warning"));
+  ::kill(running, SIGTERM);
+  EXPECT_EQ(FinishChild(running, 20s), 0);
   server.reset();
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 struct Event {
-  char kind;         // 'p' press, 'm' move, 'r' release
+  char kind;         // 'p' press, 'm' move, 'r' release, 'a' abandoned
   bool left = true;  // press, release: of the left button; move: the left button held
   int design = 0;    // press: the design hit (-1 none); move, release: one is selected
 };
@@ -25,6 +25,8 @@ std::vector<std::string> Steps(const std::vector<Event>& events) {
       out.push_back(drag.Press(e.left, e.design, {}) ? "arm" : "-");
     } else if (e.kind == 'm') {
       out.push_back(drag.Move(e.left, e.design >= 0) ? "outline" : "-");
+    } else if (e.kind == 'a') {
+      out.push_back(drag.Abandon() ? "disarm" : "-");
     } else {
       const TLayoutRelease r = drag.Release(e.left, e.design >= 0);
       out.push_back(std::string(r.drop ? "drop" : "") + (r.disarm ? "disarm" : "") +
@@ -56,6 +58,9 @@ TEST(LayoutDrag, OnlyAReleaseAfterAMoveWithTheButtonHeldDrops) {
       {"a second press arms no second cursor and hides the outline",
        {{'p'}, {'m'}, {'p', true, 1}, {'r'}},
        {"arm", "outline", "-", "disarm"}},
+      {"a drag given up (a modal box took the release) drops nothing afterwards",
+       {{'p'}, {'m'}, {'a'}, {'m'}, {'r'}, {'a'}},
+       {"arm", "outline", "disarm", "-", "-", "-"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Steps(c.events), c.want) << c.what;
 }

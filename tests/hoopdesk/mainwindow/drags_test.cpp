@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "hoopdesk/browser/designbrowser.h"
 #include "hoopdesk/colours/framefixture.h"
 #include "hoopdesk/controls/anibutton.h"
+#include "hoopdesk/controls/bitmapimage.h"
 #include "hoopdesk/controls/dropdownbutton.h"
 #include "hoopdesk/controls/paintpanel.h"
 #include "hoopdesk/layout/flayout.h"
@@ -26,11 +30,79 @@
 #include "hoopdesk/startup/handoverdeferral.h"
 #include "hoopdesk/startup/paramfile.h"
 #include "pelloraworld.h"
+#include "platform/bitmap.h"
+#include "shared/stitchlist.h"
 #include "windowdrags.h"
 
 namespace {
 
+// What interrupts a drag in its middle, while the button is down.
+enum class Interruption {
+  // A modal box opens over the window (a server event's "Try later again", a "Failed to read a
+  // file" after a folder change) and the button comes up while it shows, on the blocked window.
+  Box,
+  // The program loses the focus, and the button comes up afterwards.
+  FocusLoss,
+};
+
+const char* Name(Interruption how) { return how == Interruption::Box ? "a box" : "focus loss"; }
+// The end of a screenshot's name after an interruption.
+QString After(Interruption how) {
+  return how == Interruption::Box ? QStringLiteral("_after_box")
+                                  : QStringLiteral("_after_focus_loss");
+}
+
+// Presses at `from` in `w`, moves to `towards` and is interrupted there.
+void InterruptedDrag(QWidget* w, QPoint from, QPoint towards, Interruption how) {
+  Pointer pointer(w);
+  pointer.Press(w, from);
+  pointer.Move(w, from + QPoint(6, 0));
+  pointer.Move(w, towards);
+  if (how == Interruption::FocusLoss) {
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    pointer.Release(w, towards);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, "Hoopdesk", "Try later again", QMessageBox::Ok,
+                  w->window());
+  QTimer::singleShot(0, &box, [&] {
+    pointer.Release(w, towards);
+    box.accept();
+  });
+  box.exec();
+}
+
+// Nothing of an interrupted drag is left: neither its picture nor the trash's highlight nor its
+// cursor, and the program counts no button held (hand-overs go on).
+void ExpectNoDragLeft(const TFPellora& window, const char* picture, Interruption how) {
+  EXPECT_EQ(window.findChild<QWidget*>(picture), nullptr) << Name(how) << ": the picture stays";
+  EXPECT_FALSE(window.Ui().TrashBtn->Active()) << Name(how);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << Name(how) << ": the cursor stays";
+  EXPECT_FALSE(THandOverDeferral::MouseHeld()) << Name(how);
+}
+
 // ---- Queued designs ----
+
+// The main window on the Send tab, its serial machines idle.
+std::unique_ptr<TFPellora> SendTab(PelloraWorld& world, int machines) {
+  world.SerialMachines(machines);
+  auto window = world.StartWindow();
+  window->Ui().PageControl->setCurrentWidget(window->Ui().TabSend);
+  for (TDevNo d = 0; d < machines; ++d)
+    world.fake.FireStatus(window->Panels().GetMachine(d)->cookie, SEW_IDLE);
+  return window;
+}
+
+// Queues the designs of the work folder named on machine 0 (on its group when it is in one).
+void QueueFiles(PelloraWorld& world, TFPellora& window, const std::vector<const char*>& names) {
+  for (const char* name : names) {
+    ASSERT_TRUE(window.AddDesignToLayout((world.Work() / name).string(), 0, 0));
+    window.Panels().QueueDesign(0, -1, window.Layout().CurrentDesign());
+    window.ClearLayout(true);
+  }
+  QCoreApplication::processEvents();
+}
 
 struct QueuedCase {
   const char* what;
@@ -54,21 +126,13 @@ TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
     for (const QueuedCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (group ? ", in a group" : ""));
       PelloraWorld world;
-      world.SerialMachines(2);
-      auto window = world.StartWindow();
+      auto window = SendTab(world, 2);
       const TFPelloraUi& ui = window->Ui();
-      ui.PageControl->setCurrentWidget(ui.TabSend);
       TPanelManager& panels = window->Panels();
       IPelSrvEvents& sink = *world.fake.sinks.at(0);
-      for (TDevNo d : {0, 1}) world.fake.FireStatus(panels.GetMachine(d)->cookie, SEW_IDLE);
       if (group)
         for (TDevNo d : {0, 1}) sink.OnSyncSetup(2, panels.GetMachine(d)->cookie, 1);
-      for (const char* name : {"rose.10o", "daisy.10o"}) {
-        ASSERT_TRUE(window->AddDesignToLayout((world.Work() / name).string(), 0, 0));
-        panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
-        window->ClearLayout(true);
-      }
-      QCoreApplication::processEvents();
+      QueueFiles(world, *window, {"rose.10o", "daisy.10o"});
       const std::vector<TDevNo> sending =
           group ? std::vector<TDevNo>{0, 1} : std::vector<TDevNo>{0};
       const auto send = [&] {
@@ -114,6 +178,51 @@ TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
         EXPECT_EQ(left, c.left) << "machine " << d;
       }
     }
+  }
+}
+
+// A drag of a queued design towards the trash that a box or the loss of the focus interrupts
+// discards nothing and leaves nothing behind; the next drag shows its own design and discards
+// exactly it.
+TEST(QueuedDrags, AnInterruptedDragDiscardsNothingAndTheNextIsItsOwn) {
+  for (const Interruption how : {Interruption::Box, Interruption::FocusLoss}) {
+    SCOPED_TRACE(Name(how));
+    PelloraWorld world;
+    auto window = SendTab(world, 1);
+    const TFPelloraUi& ui = window->Ui();
+    TPanelManager& panels = window->Panels();
+    QueueFiles(world, *window, {"daisy.10o", "rose.10o"});
+    const auto queued = [&] {
+      std::vector<std::string> names;
+      for (int k = 0; k < panels.QueuedDesignCount(0); ++k)
+        names.push_back(
+            std::filesystem::path(panels.GetMachine(0)->queue.GetItem(k)->FileName).filename());
+      return names;
+    };
+    QLabel* image = ui.SendImg[0];
+    const QPoint daisy(image->width() - 30, 40);
+    const QPoint rose = daisy - QPoint(image->height() - 16, 0);
+    const QPoint trash = Over(image, ui.TrashBtn, QPoint(10, 10));
+
+    InterruptedDrag(image, daisy, trash, how);
+    ExpectNoDragLeft(*window, "QueuedDragImage", how);
+    EXPECT_EQ(queued(), (std::vector<std::string>{"daisy.10o", "rose.10o"}));
+    EXPECT_FALSE(SaveScreenshot(*window, "drags_queued" + After(how)).isEmpty());
+
+    Drag(image, rose, trash, [&] {
+      const QLabel* label = window->findChild<QLabel*>("QueuedDragImage");
+      ASSERT_NE(label, nullptr);
+      // The picture is drawn from the design pressed: rose's file, not daisy's.
+      TStitch one;
+      one.AddItem(*panels.GetMachine(0)->queue.GetItem(1));
+      platform::Bitmap bitmap(64, 64);
+      one.DrawItem(0, bitmap, &panels.GetMachine(0)->palette);
+      EXPECT_EQ(label->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                ToQImage(bitmap).convertToFormat(QImage::Format_RGB32))
+          << "the picture of another design follows the pointer";
+    });
+    ExpectNoDragLeft(*window, "QueuedDragImage", how);
+    EXPECT_EQ(queued(), std::vector<std::string>{"daisy.10o"});
   }
 }
 
@@ -180,6 +289,36 @@ TEST_F(ThumbnailDrags, AFileWrittenIntoTheFolderDuringTheDragAddsTheFilePressed)
   EXPECT_EQ(window_->Layout().DesignCount(), 1);
   EXPECT_EQ(browser.SelectedThumb(), FindDesignFile(browser.FileList(), pressed));
   EXPECT_FALSE(SaveScreenshot(*window_, "drags_thumbnail_after_folder_change").isEmpty());
+}
+
+// A thumbnail drag that a box or the loss of the focus interrupts adds nothing to the layout and
+// selects nothing; the next drag adds the file it pressed.
+TEST_F(ThumbnailDrags, AnInterruptedDragAddsNothingAndTheNextIsItsOwn) {
+  TDesignBrowser& browser = window_->Browser();
+  QWidget* panel = window_->Layout().DrawPanel();
+  for (const Interruption how : {Interruption::Box, Interruption::FocusLoss}) {
+    window_->ClearLayout(true);
+    const int selected = browser.SelectedThumb();
+    QLabel* image = window_->Ui().Img[1];
+    InterruptedDrag(image, QPoint(50, 50), Over(image, panel, panel->rect().center()), how);
+    ExpectNoDragLeft(*window_, "ThumbDragImage", how);
+    EXPECT_EQ(window_->Layout().DesignCount(), 0) << Name(how);
+    EXPECT_EQ(browser.SelectedThumb(), selected) << Name(how);
+    EXPECT_FALSE(SaveScreenshot(*window_, "drags_thumbnail" + After(how)).isEmpty());
+
+    const std::string third =
+        browser.FileList().at(static_cast<std::size_t>(browser.ImgContainer().GetTopRow() * 2 + 2));
+    QLabel* next = window_->Ui().Img[2];
+    const QPixmap face = next->pixmap();
+    Drag(next, QPoint(50, 50), Over(next, panel, panel->rect().center()), [&] {
+      const QLabel* label = window_->findChild<QLabel*>("ThumbDragImage");
+      ASSERT_NE(label, nullptr) << Name(how);
+      EXPECT_EQ(label->pixmap().toImage(), face.toImage()) << Name(how) << ": another picture";
+    });
+    ExpectNoDragLeft(*window_, "ThumbDragImage", how);
+    EXPECT_EQ(window_->Layout().DesignCount(), 1) << Name(how);
+    EXPECT_EQ(LayoutDesign(), BaseName(third)) << Name(how);
+  }
 }
 
 // ---- The layout window ----
@@ -270,6 +409,29 @@ TEST_F(LayoutDrags, ADragWhoseDesignsChangedDropsNothing) {
     EXPECT_EQ(window_->Layout().DesignCount(), 1) << c.what;
     EXPECT_EQ(window_->Layout().FileNameEdit()->text(), "heart") << c.what;
     EXPECT_FALSE(window_->Ui().TrashBtn->Active()) << c.what;
+  }
+}
+
+// A layout drag towards a machine that a box or the loss of the focus interrupts queues
+// nothing and leaves neither its outline nor its cursor; the next drag takes the design to the
+// trash.
+TEST_F(LayoutDrags, AnInterruptedDragDropsNothingAndTheNextIsItsOwn) {
+  for (const Interruption how : {Interruption::Box, Interruption::FocusLoss}) {
+    window_->ClearLayout(true);
+    ASSERT_TRUE(window_->AddDesignToLayout((world_.Work() / "tulip.10o").string(), 0, 0));
+    QWidget* panel = window_->Layout().DrawPanel();
+    QWidget* machine = window_->Ui().SendImg[0];
+    InterruptedDrag(panel, panel->rect().center(), Over(panel, machine, machine->rect().center()),
+                    how);
+    ExpectNoDragLeft(*window_, "DragOutline", how);
+    EXPECT_TRUE(QueuedTitles().empty()) << Name(how);
+    EXPECT_EQ(window_->Layout().DesignCount(), 1) << Name(how);
+    EXPECT_FALSE(SaveScreenshot(*window_, "drags_layout" + After(how)).isEmpty());
+
+    DragTulip(window_->Ui().TrashBtn, [] {});
+    ExpectNoDragLeft(*window_, "DragOutline", how);
+    EXPECT_EQ(window_->Layout().DesignCount(), 0) << Name(how);
+    EXPECT_TRUE(QueuedTitles().empty()) << Name(how);
   }
 }
 

@@ -28,24 +28,35 @@ TEST(ChooseDesignFolder, WorkFolderSavedFolderOrProgramFolder) {
   EXPECT_EQ(ChooseDesignFolder(impossible, "", program), program);
 }
 
-TEST(FindQueuedDesign, FindsTheDesignByWhatItIsNotWhereItWas) {
-  TStitch queue;
-  TStitchItem rose, daisy;
+// Each queued copy has its own entry: two copies of one file, one recoloured, are two designs,
+// and a drag finds the one it pressed wherever the queue has moved it.
+TEST(FindQueuedDesign, FindsTheCopyPressedByItsEntryNotByWhatItLooksLike) {
+  TStitchItem tulip, rose;
+  tulip.FileName = "tulip.10o";
+  tulip.Points = {{sfStitch, 1, 1}};
   rose.FileName = "rose.10o";
-  rose.Points = {{sfStitch, 1, 1}};
-  daisy.FileName = "daisy.10o";
-  daisy.Points = {{sfStitch, 2, 2}, {sfStitch, 3, 3}};
-  queue.AddItem(rose);
-  queue.AddItem(daisy);
-  queue.AddItem(rose);
-  const TQueuedDrag draggedDaisy{7, 1, daisy};
-  EXPECT_EQ(FindQueuedDesign(queue, draggedDaisy), 1);
-  const TQueuedDrag draggedSecondRose{7, 2, rose};
-  EXPECT_EQ(FindQueuedDesign(queue, draggedSecondRose), 2) << "the same design where it was";
-  queue.Delete(0);  // the first design was sent meanwhile
-  EXPECT_EQ(FindQueuedDesign(queue, draggedDaisy), 0);
-  queue.Delete(0);
-  EXPECT_EQ(FindQueuedDesign(queue, draggedDaisy), -1) << "gone: nothing is deleted";
+  rose.Points = {{sfStitch, 2, 2}, {sfStitch, 3, 3}};
+  rose.Colors = {{0, 0, 0x0000FF, ""}};
+  TStitchItem recoloured = rose;
+  recoloured.Colors[0].Color = 0x00FF00;
+  TStitch queue;
+  std::uint64_t entry = 10;
+  for (TStitchItem* design : {&tulip, &rose, &recoloured}) {
+    design->QueueEntry = ++entry;
+    queue.AddItem(*design);
+  }
+  const TQueuedDrag pressedRose{7, 1, rose};
+  const TQueuedDrag pressedRecoloured{7, 2, recoloured};
+  EXPECT_EQ(FindQueuedDesign(queue, pressedRose), 1);
+  EXPECT_EQ(FindQueuedDesign(queue, pressedRecoloured), 2);
+  queue.Delete(0);  // the tulip was sent meanwhile
+  EXPECT_EQ(FindQueuedDesign(queue, pressedRecoloured), 1) << "not the rose in its old colours";
+  EXPECT_EQ(FindQueuedDesign(queue, pressedRose), 0);
+  queue.Delete(1);
+  EXPECT_EQ(FindQueuedDesign(queue, pressedRecoloured), -1) << "gone: nothing is deleted";
+  TStitchItem neverQueued = rose;
+  neverQueued.QueueEntry = 0;
+  EXPECT_EQ(FindQueuedDesign(queue, TQueuedDrag{7, 0, neverQueued}), -1);
 }
 
 }  // namespace

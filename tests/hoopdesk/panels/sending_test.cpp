@@ -328,6 +328,66 @@ TEST_F(SendingTest, ARefusedCopyKeepsItsOwnGroupIdAndEachDiscardTakesOnlyItsJob)
   }
 }
 
+// The members' queues fall out of step when one member's transfer ends before another's: the
+// job discarded leaves every member all the same, found by its group id, so that no member is
+// left to sew it alone; the copy still being sent stays.
+TEST_F(SendingTest, AGroupDiscardFindsEachMembersCopyWhereverItStands) {
+  const struct {
+    const char* what;
+    TDevNo clicked;
+    int position;
+  } cases[] = {{"from the member that is ahead", 0, 0}, {"from the member that lags", 1, 1}};
+  for (const auto& c : cases) {
+    panels_.RemoveAllMachines();
+    ConnectIdle(2);
+    JoinGroup({0, 1});
+    QueueMade(0, 60);
+    QueueMade(0, 70);
+    for (TDevNo d : {0, 1}) panels_.SendDesign(d);
+    fake_.sinks.at(0)->OnSendStop(Cookie(0), RES_STATE_NORMAL);
+    ASSERT_EQ(QueuedStitches(0), std::vector<int>{70}) << c.what;
+    ASSERT_EQ(QueuedStitches(1), (std::vector<int>{60, 70})) << c.what;
+    panels_.DiscardQueuedDesign(c.position, c.clicked);
+    EXPECT_EQ(QueuedStitches(0), std::vector<int>{}) << c.what;
+    EXPECT_EQ(QueuedStitches(1), std::vector<int>{60}) << c.what;
+  }
+}
+
+// A design queued on each machine before they formed the group is no group job: discarding it
+// from one member leaves the other member's own design.
+TEST_F(SendingTest, ADesignQueuedBeforeTheGroupFormedIsTheClickedMembersAlone) {
+  ConnectIdle(2);
+  for (TDevNo d : {0, 1}) QueueMade(d, 60);
+  JoinGroup({0, 1});
+  panels_.DiscardQueuedDesign(0, 1);
+  EXPECT_EQ(QueuedStitches(0), std::vector<int>{60});
+  EXPECT_EQ(QueuedStitches(1), std::vector<int>{});
+}
+
+// Every queued copy is an entry of its own, the group's copies too, and none carries a block
+// marked in the colour frame.
+TEST_F(SendingTest, EachQueuedCopyIsAnEntryOfItsOwnWithoutMarks) {
+  ConnectIdle(3);
+  TStitchItem marked = Design(60);
+  ASSERT_GE(marked.GetColorCount(), 2);
+  marked.SetMark(1);
+  panels_.QueueDesign(2, 2, marked);
+  panels_.QueueDesign(2, -1, marked);
+  JoinGroup({0, 1});
+  panels_.QueueDesign(0, -1, marked);
+  panels_.QueueDesign(1, 1, marked);
+  std::set<std::uint64_t> entries;
+  for (TDevNo d : {0, 1, 2}) {
+    for (int k = 0; k < panels_.QueuedDesignCount(d); ++k) {
+      const TStitchItem* queued = panels_.GetMachine(d)->queue.GetItem(k);
+      EXPECT_NE(queued->QueueEntry, 0u) << d << "/" << k;
+      entries.insert(queued->QueueEntry);
+      for (const TEmbColor& block : queued->Colors) EXPECT_EQ(block.Mark, 0) << d << "/" << k;
+    }
+  }
+  EXPECT_EQ(entries.size(), 6u);
+}
+
 // A member that leaves the group while others remain keeps its copy when the group discards.
 TEST_F(SendingTest, AMemberThatLeftTheGroupKeepsItsCopyWhenTheGroupDiscards) {
   ConnectIdle(3);

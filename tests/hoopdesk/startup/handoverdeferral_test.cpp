@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -115,38 +115,75 @@ TEST_F(HandOverDeferral, ARequestThatOpensADialogHoldsBackTheNext) {
 }
 
 // A drag runs from its press to its release: requests that come in its middle wait for the
-// release, whichever button it is and whatever widget it ends on.
+// release, whichever button it is and whatever window it ends on. The buttons are the
+// application's: a release that went to a window a modal dialog blocks (no widget sees it) ends
+// the wait as well, once the dialog has closed, without another mouse event.
 TEST_F(HandOverDeferral, RequestsDuringAMouseDragWaitForTheRelease) {
   QWidget area;
-  area.resize(200, 100);
+  area.setGeometry(100, 100, 200, 100);
   QWidget other;
-  const auto mouse = [](QWidget& w, QEvent::Type type, Qt::MouseButton button,
-                        Qt::MouseButtons held) {
-    QMouseEvent e(type, QPointF(10, 10), QPointF(w.mapToGlobal(QPoint(10, 10))), button, held,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-  };
-  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+  other.setGeometry(400, 100, 200, 100);
+  for (QWidget* w : {&area, &other}) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  }
+  const struct {
+    Qt::MouseButton button;
+    QWidget* releasedOn;
+    bool duringADialog;
+  } cases[] = {{Qt::LeftButton, &other, false},
+               {Qt::RightButton, &other, false},
+               {Qt::LeftButton, &area, true}};
+  for (const auto& c : cases) {
     log.clear();
     RunInProgramLoop(
         [&] {
-          mouse(area, QEvent::MouseButtonPress, button, button);
+          QTest::mousePress(area.windowHandle(), c.button, {}, QPoint(10, 10));
           deferral.Activate();
           deferral.ParamFile();
           QTimer::singleShot(3 * THandOverDeferral::kRetryMs, [&] {
-            mouse(area, QEvent::MouseMove, Qt::NoButton, button);
+            QTest::mouseMove(area.windowHandle(), QPoint(30, 20));
             log.push_back("moved");
           });
           QTimer::singleShot(6 * THandOverDeferral::kRetryMs, [&] {
             EXPECT_TRUE(deferral.MouseHeld());
-            mouse(other, QEvent::MouseButtonRelease, button, Qt::NoButton);
-            log.push_back("released");
+            EXPECT_EQ(deferral.TakeState(), TTakeState::Held);
+            if (!c.duringADialog) {
+              QTest::mouseRelease(c.releasedOn->windowHandle(), c.button, {}, QPoint(10, 10));
+              log.push_back("released");
+              return;
+            }
+            ShowModal(6 * THandOverDeferral::kRetryMs, [&](QDialog&) {
+              QTest::mouseRelease(c.releasedOn->windowHandle(), c.button, {}, QPoint(10, 10));
+              log.push_back("released");
+            });
+            log.push_back("dialog closed");
           });
         },
-        4);
-    EXPECT_EQ(log, (TLog{"moved", "released", "activate", "paramfile"})) << button;
+        c.duringADialog ? 5 : 4);
+    const TLog expected = c.duringADialog
+                              ? TLog{"moved", "released", "dialog closed", "activate", "paramfile"}
+                              : TLog{"moved", "released", "activate", "paramfile"};
+    EXPECT_EQ(log, expected) << c.button << (c.duringADialog ? " during a dialog" : "");
     EXPECT_FALSE(deferral.MouseHeld());
   }
+}
+
+// What the program answers a start that finds an unread file: taking while a "paramfile" request
+// waits to be given on, held while it cannot be, not asked for once none waits.
+TEST_F(HandOverDeferral, TellsWhetherTheUnreadFileIsTaken) {
+  EXPECT_EQ(deferral.TakeState(), TTakeState::Unasked);
+  RunInProgramLoop(
+      [&] {
+        deferral.Activate();
+        EXPECT_EQ(deferral.TakeState(), TTakeState::Unasked) << "an activation reads no file";
+        deferral.ParamFile();
+        EXPECT_EQ(deferral.TakeState(), TTakeState::Taking);
+        ShowModal(100, [&](QDialog&) { EXPECT_EQ(deferral.TakeState(), TTakeState::Held); });
+      },
+      2);
+  EXPECT_EQ(log, (TLog{"activate", "paramfile"}));
+  EXPECT_EQ(deferral.TakeState(), TTakeState::Unasked);
 }
 
 }  // namespace

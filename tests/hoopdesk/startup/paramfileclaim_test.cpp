@@ -10,6 +10,7 @@
 
 #include "hoopdesk/startup/paramfile.h"
 #include "hoopdesk/startup/paramfileclaim.h"
+#include "platform/fileutil.h"
 #include "scratchfolder.h"
 
 namespace {
@@ -124,6 +125,51 @@ TEST(ParamFileClaim, AFileThatCannotBeReadIsSetAsideWhole) {
     asides.push_back(*aside);
   }
   EXPECT_NE(asides[0], asides[1]);
+}
+
+// A start whose hand-over reached no program takes its own arguments out again: off the end of
+// a file it added to, or the whole file it wrote alone. Arguments it did not add stay, and a file
+// that does not end with its arguments is given back as it was.
+TEST(ParamFileClaim, AStartTakesOnlyItsOwnArgumentsOutAgain) {
+  const struct {
+    const char* what;
+    TArgs file;
+    bool wroteAlone;
+    bool out;
+    std::optional<TArgs> left;  // the file afterwards, none when it has gone
+  } cases[] = {
+      {"added to an earlier start's",
+       {"/earlier.dst", "/mine.dst"},
+       false,
+       true,
+       TArgs{"/earlier.dst"}},
+      {"added to a start's without arguments", {"/mine.dst"}, false, true, TArgs{}},
+      {"written alone", {"/mine.dst"}, true, true, std::nullopt},
+      {"ending with another's",
+       {"/mine.dst", "/other.dst"},
+       false,
+       false,
+       TArgs{"/mine.dst", "/other.dst"}},
+  };
+  for (const auto& c : cases) {
+    TScratchFolder scratch;
+    const std::filesystem::path path = scratch.path() / "param.txt";
+    ASSERT_TRUE(TParamFile::Write(path, c.file));
+    std::string error;
+    std::optional<TParamFileClaim> claim = TParamFileClaim::Claim(path, &error);
+    ASSERT_TRUE(claim) << error;
+    const bool out = c.wroteAlone ? claim->Discard(&error) : claim->TakeOff({"/mine.dst"}, &error);
+    EXPECT_EQ(out, c.out) << c.what << ": " << error;
+    claim.reset();
+    std::optional<TArgs> left;
+    if (const auto bytes = platform::ReadFileBytes(path, TParamFile::kMaxFileSize))
+      left = TParamFile::Decode(*bytes);
+    EXPECT_EQ(left, c.left) << c.what;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+      ++files;
+    EXPECT_EQ(files, c.left ? 1u : 0u) << c.what << ": a claimed file left behind";
+  }
 }
 
 }  // namespace

@@ -25,12 +25,22 @@ using TRole = TSingleInstance::TRole;
 using testing::UnorderedElementsAre;
 
 // The running program's side: counts the requests and, once connected, reads each hand-over
-// file as the main window does, from a queued call.
+// file as the main window does, from a queued call. It answers a start's question as the
+// program's hand-over deferral does: held back, or taking while a "paramfile" request waits to
+// be served, or not asked for.
 class RunningProgram {
  public:
   RunningProgram() : paths_(TSingleInstance::DefaultPaths()), instance_(paths_) {
     QObject::connect(&instance_, &TSingleInstance::activateRequested, [this] { ++activations; });
-    QObject::connect(&instance_, &TSingleInstance::paramFileRequested, [this] { ++files; });
+    QObject::connect(&instance_, &TSingleInstance::paramFileRequested, [this] {
+      ++files;
+      ++asked_;
+    });
+    instance_.SetTakeCheck([this] {
+      ++questions;
+      if (held_) return TTakeState::Held;
+      return asked_ > 0 ? TTakeState::Taking : TTakeState::Unasked;
+    });
   }
 
   TRole Start() { return instance_.Start({}).role; }
@@ -38,26 +48,28 @@ class RunningProgram {
     QObject::connect(
         &instance_, &TSingleInstance::paramFileRequested, &instance_,
         [this] {
+          asked_ = 0;
           TParamFile::Read(paths_.paramFile, [this](const std::string& a) { opened.push_back(a); });
         },
         Qt::QueuedConnection);
   }
   // As inside a dialog: the program holds its hand-overs back and says so.
-  void Hold(bool held) {
-    held_ = held;
-    instance_.SetHeldCheck([this] { return held_; });
-  }
+  void Hold(bool held) { held_ = held; }
+  // As if a start had asked for the read that the program has not served yet.
+  void Ask() { ++asked_; }
   const TSingleInstance::TPaths& paths() const { return paths_; }
   TSingleInstance& instance() { return instance_; }
 
   int activations = 0;
   int files = 0;
+  int questions = 0;  // a start asked whether the unread file is taken
   std::vector<std::string> opened;
 
  private:
   TSingleInstance::TPaths paths_;
   TSingleInstance instance_;
   bool held_ = false;
+  int asked_ = 0;
 };
 
 // How long the probe's single-instance step took, as it reports it; none when it did not say.
@@ -225,31 +237,29 @@ TEST(SingleInstance, ArgumentWithALineFeedIsHandedOverWhole) {
               testing::ElementsAre(world.root().string() + "/two\nlines.10o/2", "/abs/a\n\nb.dst"));
 }
 
-// The running program says it is free but takes nothing (the start that wrote the file may have
-// died before it asked for the read): the second start, once its wait for the take has run out,
-// adds its own arguments to that file instead of replacing it. It sends no "activate": the first
-// start's is ahead of the file, and one behind it would clear the layout that the file's designs
-// are opened into.
-TEST(SingleInstance, StartsWhileNothingIsTakenAddToOneFile) {
+// A file whose start died before it asked for the read: the program has no request waiting and
+// says so, and the next start adds to the file at once instead of waiting for a take that cannot
+// come. It sends no "activate": one behind the file's designs would clear the layout they are
+// opened into.
+TEST(SingleInstance, AFileNobodyAskedToBeReadIsAddedToAtOnce) {
   ServerWorld world;
   RunningProgram program;
   ASSERT_EQ(program.Start(), TRole::Running);
+  program.Connect();
+  ASSERT_TRUE(TParamFile::Write(program.paths().paramFile, {"/first.10o/1"}));
 
-  auto first = StartProbe(world.root(), {"/first.10o/1"});
-  ASSERT_TRUE(PumpUntilFinished({first.get()}));
-  EXPECT_EQ(first->exitCode(), 1);
-  const auto started = std::chrono::steady_clock::now();
   auto second = StartProbe(world.root(), {"/second.dst", "/third.dsz/2"});
   ASSERT_TRUE(PumpUntilFinished({second.get()}));
   EXPECT_EQ(second->exitCode(), 1);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, TSingleInstance::kTakeWait)
-      << "the second start gives the file time to be taken first";
-
-  EXPECT_EQ(program.activations, 1);
-  EXPECT_EQ(program.files, 2);
-  TParamFile::Read(program.paths().paramFile,
-                   [&](const std::string& a) { program.opened.push_back(a); });
+  const auto took = StepTime(*second);
+  ASSERT_TRUE(took.has_value());
+  EXPECT_LT(*took, TSingleInstance::kTakeWait / 2) << "the start waited for a take";
+  std::printf("hand-over step beside a file nobody asked for: %lld ms\n",
+              static_cast<long long>(took->count()));
+  EXPECT_EQ(program.activations, 0);
+  EXPECT_EQ(program.files, 1);
   EXPECT_THAT(program.opened, testing::ElementsAre("/first.10o/1", "/second.dst", "/third.dsz/2"));
+  EXPECT_FALSE(std::filesystem::exists(program.paths().paramFile));
 }
 
 struct UnwritableCase {
@@ -302,8 +312,9 @@ TEST(SingleInstance, UnreadFileOfABusyProgramIsNotReplaced) {
   ServerWorld world;
   RunningProgram program;
   ASSERT_EQ(program.Start(), TRole::Running);
-  // As if an earlier start had given up waiting: its file is still there.
+  // As if an earlier start had given up waiting: its file is still there, its request waits.
   ASSERT_TRUE(TParamFile::Write(program.paths().paramFile, {"/earlier.dst"}));
+  program.Ask();
   program.Connect();
   auto probe = StartProbe(world.root(), {"/later.dst"});
   // The program reads the earlier file only after a while.
@@ -419,6 +430,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "(the hand-over file cannot be read: File too large)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A hand-over without arguments (a plain second start) left unread holds no design: the next
+// first start deletes it without a notice.
+TEST(SingleInstance, ALeftOverHandOverWithoutDesignsGoesWithoutANotice) {
+  ServerWorld world;
+  const std::filesystem::path param = TSingleInstance::DefaultPaths().paramFile;
+  std::filesystem::create_directories(param.parent_path());
+  ASSERT_TRUE(TParamFile::Write(param, {}));
+  auto first = StartProbe(world.root(), {});
+  ASSERT_TRUE(PumpUntilFinished({first.get()}));
+  EXPECT_EQ(first->exitCode(), 3);
+  EXPECT_EQ(first->readAllStandardOutput().indexOf("notice"), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(param.parent_path()));
+}
+
 // A file too large to read that turns up while the program runs blocks no hand-over: the second
 // start sets it aside and hands over a file of its own.
 TEST(SingleInstance, AnUnreadableFileDuringTheRunIsSetAsideByTheNextStart) {
@@ -468,30 +493,97 @@ TEST(SingleInstance, AStartDuringTheEndRunsOnceTheProgramHasGone) {
   EXPECT_FALSE(std::filesystem::exists(TSingleInstance::DefaultPaths().paramFile));
 }
 
-// Files handed over that the window never opened are taken at the end, for a new start; a file
-// older than the run is not this run's and stays.
-TEST(SingleInstance, FilesHandedOverButNeverOpenedAreTakenAtTheEnd) {
-  ServerWorld world;
-  const auto paths = TSingleInstance::DefaultPaths();
-  const auto started = std::filesystem::file_time_type::clock::now();
-  RunningProgram program;
-  ASSERT_EQ(program.Start(), TRole::Running);
-  // A file written before the run began (the first start sets such a file aside; this one
-  // stands for any other that is older than the run).
-  ASSERT_TRUE(TParamFile::Write(paths.paramFile, {"/old/left.dst"}));
-  std::filesystem::last_write_time(paths.paramFile, started - std::chrono::seconds(1));
-  EXPECT_EQ(program.instance().TakeUnopened(started), std::nullopt);
-  EXPECT_TRUE(std::filesystem::exists(paths.paramFile));
-  std::filesystem::remove(paths.paramFile);
-  EXPECT_EQ(program.instance().TakeUnopened(started), std::nullopt) << "nothing handed over";
+// The window closes while a start is half-way through its hand-over: before it writes, after it
+// wrote a file of its own, after it added to an unread one. Its file reached no program that can
+// still open it, so it does not report a hand-over: it takes its arguments out of the file again,
+// waits while the program ends (a start after the close waits too) and runs as the program
+// itself. What the earlier start left in the file is set aside with a notice.
+TEST(SingleInstance, AStartWhoseHandOverMeetsTheCloseRunsOnceTheProgramHasGone) {
+  enum class Close { BeforeTheWrite, AfterItsOwnFile, AfterItAdded };
+  const struct {
+    const char* what;
+    Close close;
+    bool earlier;  // an unread file of an earlier start is there
+  } cases[] = {{"before it writes", Close::BeforeTheWrite, true},
+               {"after it wrote its own file", Close::AfterItsOwnFile, false},
+               {"after it added to an unread file", Close::AfterItAdded, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServerWorld world;
+    auto program = std::make_unique<RunningProgram>();
+    ASSERT_EQ(program->Start(), TRole::Running);
+    const std::filesystem::path param = program->paths().paramFile;
+    if (c.earlier) {
+      ASSERT_TRUE(TParamFile::Write(param, {"/earlier.dst"}));
+    }
+    // Before the write the program is about to take the earlier file; afterwards it takes
+    // nothing: the close comes first.
+    if (c.close == Close::BeforeTheWrite) program->Ask();
 
+    auto first = StartProbe(world.root(), {"/mine.dst"});
+    const auto closeWhen = [&] {
+      return c.close == Close::BeforeTheWrite ? program->questions > 0 : program->files > 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!closeWhen() && std::chrono::steady_clock::now() < until)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(first->state(), QProcess::Running) << "it ended before the close";
+    program->instance().EndListening();
+    auto second = StartProbe(world.root(), {"/later.dst"});
+
+    // The program is still ending (saving its settings): neither start runs meanwhile.
+    const auto ending = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < ending)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(first->state(), QProcess::Running) << "it reported before the program had gone";
+    EXPECT_EQ(second->state(), QProcess::Running) << "it ran beside the ending program";
+
+    program.reset();
+    ASSERT_TRUE(PumpUntilFinished({first.get(), second.get()}));
+    EXPECT_EQ(first->exitCode(), 3) << "it ran itself";
+    EXPECT_EQ(second->exitCode(), 3) << "it ran itself";
+    const QByteArray said = first->readAllStandardOutput();
+    if (c.earlier) {
+      EXPECT_NE(said.indexOf("never opened:\n/earlier.dst.\n"), -1) << said.toStdString();
+    } else {
+      EXPECT_EQ(said.indexOf("never opened"), -1) << said.toStdString();
+    }
+    EXPECT_FALSE(std::filesystem::exists(param));
+    for (const auto& entry : std::filesystem::directory_iterator(param.parent_path())) {
+      const auto bytes = platform::ReadFileBytes(entry.path(), TParamFile::kMaxFileSize);
+      if (!bytes) continue;
+      for (const std::string& arg : TParamFile::Decode(*bytes))
+        EXPECT_NE(arg, "/mine.dst") << entry.path() << ": its own file is set aside";
+    }
+  }
+}
+
+// Files handed over while a dialog was open, and the window closed before it: no window opened
+// them, nothing opens them unasked. They stay in "param.txt", and the next first start sets them
+// aside and names them in its notice.
+TEST(SingleInstance, FilesHandedOverButNeverOpenedAreNamedByTheNextFirstStart) {
+  ServerWorld world;
+  auto program = std::make_unique<RunningProgram>();
+  ASSERT_EQ(program->Start(), TRole::Running);
+  program->Hold(true);  // a dialog is open: nothing is read until it closes
   auto probe = StartProbe(world.root(), {"/abs/rose.10o", "/abs/lily.dsz/2"});
   ASSERT_TRUE(PumpUntilFinished({probe.get()}));
-  ASSERT_EQ(probe->exitCode(), 1);
-  program.instance().EndListening();
-  EXPECT_EQ(program.instance().TakeUnopened(started),
+  ASSERT_EQ(probe->exitCode(), 1) << "the program held them for later";
+  program->instance().EndListening();
+  program.reset();
+  const std::filesystem::path param = TSingleInstance::DefaultPaths().paramFile;
+  const auto unread = platform::ReadFileBytes(param, TParamFile::kMaxFileSize);
+  ASSERT_TRUE(unread.has_value()) << "the files stay";
+  EXPECT_EQ(TParamFile::Decode(*unread),
             (std::vector<std::string>{"/abs/rose.10o", "/abs/lily.dsz/2"}));
-  EXPECT_FALSE(std::filesystem::exists(paths.paramFile));
+
+  auto next = StartProbe(world.root(), {});
+  ASSERT_TRUE(PumpUntilFinished({next.get()}));
+  EXPECT_EQ(next->exitCode(), 3);
+  const QByteArray said = next->readAllStandardOutput();
+  EXPECT_NE(said.indexOf("never opened:\n/abs/rose.10o,\n/abs/lily.dsz/2.\n"), -1)
+      << said.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(param));
 }
 
 }  // namespace
