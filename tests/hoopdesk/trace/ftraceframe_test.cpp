@@ -45,7 +45,7 @@ TEST_F(TraceFrameTest, LoadsTheSentDesignWithItsTotalAndHeader) {
   EXPECT_EQ(total_, design.GetStitchSize(0x10));
   EXPECT_GT(total_, 800);
   EXPECT_FALSE(frame_->isHidden());
-  EXPECT_EQ(frame_->findChild<QLabel*>("HeaderLbl")->text(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(frame_->findChild<QLabel*>("HeaderLbl")->text(), "COM:1: 0000001[Rose]");
   EXPECT_EQ(StatusBar(frame_)->PanelText(0), "Start");
   EXPECT_EQ(StatusBar(frame_)->PanelText(1), "");
   EXPECT_EQ(SewnTotal(world_, 1, "0000001.10o"), total_);
@@ -59,10 +59,10 @@ TEST_F(TraceFrameTest, ANarrowFrameCutsItsHeaderShortWithTheWholeTextAsItsTip) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(header->text().endsWith(QChar(0x2026))) << header->text().toStdString();
   EXPECT_LE(header->fontMetrics().horizontalAdvance(header->text()), header->width());
-  EXPECT_EQ(header->toolTip(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(header->toolTip(), "COM:1: 0000001[Rose]");
   world_.trace->resize(700, 560);
   QCoreApplication::processEvents();
-  EXPECT_EQ(header->text(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(header->text(), "COM:1: 0000001[Rose]");
   EXPECT_EQ(header->toolTip(), "");
 }
 
