@@ -175,6 +175,31 @@ TEST_F(ServerLinkTest, ReturnWaitsForAModalDialogToClose) {
   EXPECT_GE(Logged("GetState"), 3);
 }
 
+// What a call given up left undone waits for a modal dialog too: the dialog may hold a machine's
+// index, and a machine the server refuses would leave the list.
+TEST_F(ServerLinkTest, WorkLeftUndoneWaitsForAModalDialogToClose) {
+  Connect();
+  TConnInfo info{};
+  ASSERT_TRUE(panels_.AddMachine(0, info, ""));
+  fake_.FailAt("Connect 1");
+  info.port = 1;
+  ASSERT_TRUE(panels_.AddMachine(1, info, ""));
+  fake_.linkState = TLinkState::Up;  // the late answer came
+  fake_.log.clear();
+  {
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    for (int look = 0; look < 3; ++look) panels_.WatchServiceLink();
+    EXPECT_EQ(panels_.GetMachine(1)->cookie, 0);
+    EXPECT_TRUE(fake_.log.empty()) << fake_.log.front();
+  }
+  panels_.WatchServiceLink();
+  ASSERT_EQ(fake_.connections.size(), 2u);
+  EXPECT_EQ(panels_.GetMachine(1)->cookie, fake_.connections[1].cookie);
+}
+
 // A panel manager on a first server that dies, replaced by the next servers given, one per
 // attach; three machines (two serial, one networked), each with a design of its own queued.
 class ReplacedServer {
