@@ -384,8 +384,10 @@ TEST_F(ServerLinkTest, AConnectionAtAWaitingMachinesPlaceThatIsNotItsOwnIsNeverT
   const TCookie cookie = world.panels_.GetMachine(2)->cookie;
   EXPECT_NE(cookie, 0);
   EXPECT_NE(cookie, 77);
-  for (const auto& conn : second.connections)
-    if (conn.cookie == cookie) EXPECT_EQ(conn.hostName, "EMB-7");
+  const auto conn = std::find_if(second.connections.begin(), second.connections.end(),
+                                 [&](const auto& c) { return c.cookie == cookie; });
+  ASSERT_NE(conn, second.connections.end());
+  EXPECT_EQ(conn->hostName, "EMB-7");
   world.ExpectEveryMachineAndQueue();
 }
 
