@@ -80,7 +80,7 @@ bool PelSrvClient::ProbeOverdue() const { return probe_ != 0 && Clock::now() >= 
 
 void PelSrvClient::TakeOverdueProbe() {
   if (!ProbeOverdue()) return;
-  Abandon(probe_);
+  Abandon(probe_, DISPID_MachineCount);
   probe_ = 0;
 }
 
@@ -113,8 +113,8 @@ void PelSrvClient::Drop() {
   probe_ = 0;
 }
 
-void PelSrvClient::Abandon(uint32_t seq) {
-  abandoned_.push_back(seq);
+void PelSrvClient::Abandon(uint32_t seq, int32_t code) {
+  abandoned_.push_back({seq, code});
   if (abandoned_.size() > kMaxAbandoned) abandoned_.pop_front();
   stalled_ = true;
 }
@@ -128,13 +128,32 @@ void PelSrvClient::TakeOtherReply(Frame frame) {
     probe_ = 0;
     return;
   }
-  if (auto it = std::find(abandoned_.begin(), abandoned_.end(), frame.seq);
+  if (auto it = std::find_if(abandoned_.begin(), abandoned_.end(),
+                             [&](const Abandoned& a) { return a.seq == frame.seq; });
       it != abandoned_.end()) {
     // The server has worked through the call it held up: new calls no longer queue behind it.
+    const int32_t code = it->code;
     abandoned_.erase(it);
     stalled_ = false;
+    if (code == kCallAdvise) TakeBackLateSink(frame);
   }
   // Anything else answers no call of ours and is dropped.
+}
+
+void PelSrvClient::TakeBackLateSink(const Frame& reply) {
+  if (FAILED(static_cast<HRESULT>(reply.code))) return;
+  FrameReader r(reply.payload);
+  const uint8_t hasInfo = r.U8();
+  for (int i = 0; hasInfo == 1 && i < 3; ++i) r.String();
+  const uint32_t cookie = r.U32();
+  if (!r.ok() || hasInfo > 1 || !fd_.valid()) return;
+  FrameWriter w;
+  w.U32(cookie);
+  // Not waited for: its answer, too, answers no call and is dropped.
+  const auto call = EncodeFrame(FrameKind::kCall, ++seq_, kCallUnadvise, w.bytes());
+  size_t written = 0;
+  if (SendBefore(fd_.get(), call, Clock::now() + callTimeout_, &written) != SendResult::kSent)
+    Drop();
 }
 
 PelSrvClient::Read PelSrvClient::ReadFrame(Frame* frame, int timeoutMs) {
@@ -240,7 +259,7 @@ HRESULT PelSrvClient::Roundtrip(int32_t code, std::span<const uint8_t> ins,
     }
     // A nested call found the server stalled: waiting on would only hold the caller longer.
     if (stalled_) {
-      Abandon(seq);
+      Abandon(seq, code);
       return RPC_E_TIMEOUT;
     }
     const Read got = ReadFrame(&frame, wait ? MillisecondsUntil(deadline) : 0);
@@ -250,7 +269,7 @@ HRESULT PelSrvClient::Roundtrip(int32_t code, std::span<const uint8_t> ins,
     }
     if (got == Read::kNothingYet) {
       if (Clock::now() < deadline) continue;
-      Abandon(seq);
+      Abandon(seq, code);
       platform::SetErrorInfo(std::nullopt);  // nested calls may have left theirs
       return RPC_E_TIMEOUT;
     }

@@ -33,6 +33,9 @@ enum class LinkState { kUp, kStalled, kLost };
 // dropped, never taken for another call's; it puts the link back up, so a client that only
 // calls methods gets it back with its first call after the server has answered.
 //
+// A sink advised in a call given up is not known here, yet it takes one of the server's five
+// places: once the late answer names it, it is unadvised again.
+//
 // The reference is given up when the object is destroyed; a server started for clients ends
 // when its last one has gone.
 class PelSrvClient : public IPelSrvObject {
@@ -139,7 +142,10 @@ class PelSrvClient : public IPelSrvObject {
   void DispatchEvent(const Frame& frame);
   // A reply that is not the answer the innermost call waits for.
   void TakeOtherReply(Frame frame);
-  void Abandon(uint32_t seq);
+  // The call seq (of method code) is given up: its answer, should it come, is dropped.
+  void Abandon(uint32_t seq, int32_t code);
+  // The late answer to an Advise given up: the sink it names is unadvised without waiting.
+  void TakeBackLateSink(const Frame& reply);
   bool ProbeOverdue() const;
   // A probe past its deadline counts as a call given up.
   void TakeOverdueProbe();
@@ -155,9 +161,13 @@ class PelSrvClient : public IPelSrvObject {
   uint32_t seq_ = 0;
   std::chrono::milliseconds callTimeout_ = kDefaultCallTimeout;
   bool stalled_ = false;
-  std::vector<uint32_t> waiting_;   // calls under way, outermost first
-  std::deque<uint32_t> abandoned_;  // calls given up, oldest first
-  uint32_t probe_ = 0;              // the probe under way, 0 for none
+  std::vector<uint32_t> waiting_;  // calls under way, outermost first
+  struct Abandoned {
+    uint32_t seq;
+    int32_t code;
+  };
+  std::deque<Abandoned> abandoned_;  // calls given up, oldest first
+  uint32_t probe_ = 0;               // the probe under way, 0 for none
   Deadline probeDeadline_{};
   std::map<uint32_t, Frame> replies_;  // answers to outer calls that came during nested ones
   std::map<uint32_t, IPelSrvEvents*> sinks_;

@@ -71,4 +71,8 @@ class TStitchFormatMarlow final : public TStitchFormat {
 
   // Largest ".10o" file that is read; a design file beyond it is refused.
   static constexpr std::uint64_t kMaxDesignFileBytes = 64u << 20;
+  // The most records such a file holds (3 bytes each, then the closing byte): no design read
+  // from one has more stitches.
+  static constexpr std::int32_t kMaxDesignRecords =
+      static_cast<std::int32_t>((kMaxDesignFileBytes - 1) / 3);
 };

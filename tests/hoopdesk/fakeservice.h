@@ -51,7 +51,21 @@ class TFakeService : public IPelSrvObject {
   TLinkState linkState = TLinkState::Up;
   int probes = 0;  // link probes asked for
   std::vector<IPelSrvEvents*> sinks;
+  // Sinks advised in calls whose answer never came: the client does not know them, but each
+  // takes one of the five places. Once the late answer has come the client takes it back, as
+  // the client library does: before the next call reaches the server.
+  int orphanSinks = 0;
 
+  // The first call from now on whose log line begins with prefix stalls the link (or cuts it,
+  // with Lost) while the server does it: its answer never comes.
+  void FailAt(std::string prefix, TLinkState how = TLinkState::Stalled) {
+    during = [this, prefix = std::move(prefix), how,
+              done = false](const std::string& call) mutable {
+      if (done || call.rfind(prefix, 0) != 0) return;
+      done = true;
+      linkState = how;
+    };
+  }
   // Fires a state event to every sink.
   void FireStatus(TCookie cookie, TSewingState state) {
     for (IPelSrvEvents* sink : std::vector<IPelSrvEvents*>(sinks))
@@ -67,9 +81,14 @@ class TFakeService : public IPelSrvObject {
     return Serve(
         "Advise",
         [&] {
-          if (sinks.size() >= 5) return CONNECT_E_ADVISELIMIT;
+          if (sinks.size() + static_cast<std::size_t>(orphanSinks) >= 5)
+            return CONNECT_E_ADVISELIMIT;
           // A sink advised in a call whose answer never came is not known to the client: the
-          // events the server sends it go nowhere.
+          // events the server sends it go nowhere. A lost client's sinks go with it.
+          if (linkState == TLinkState::Stalled) {
+            ++orphanSinks;
+            ++lateAdvises_;
+          }
           if (linkState != TLinkState::Up) return S_OK;
           sinks.push_back(sink);
           *cookie = static_cast<uint32_t>(sinks.size());
@@ -100,7 +119,7 @@ class TFakeService : public IPelSrvObject {
         "GetMachineState " + std::to_string(c),
         [&] {
           const TConnection* conn = Find(c);
-          *addr = conn ? "machine-" + std::to_string(c) : "";
+          *addr = conn ? Name(*conn) : "";
           *state = static_cast<uint8_t>(State(c));
           const auto error = errorIds.find(c);
           *nErr = !conn ? 273 : error != errorIds.end() ? error->second : 0;
@@ -288,12 +307,18 @@ class TFakeService : public IPelSrvObject {
     if (!line.empty()) log.push_back(line);
     ((*outs = Out{}), ...);
     if (linkState == TLinkState::Up) {
+      orphanSinks -= std::exchange(lateAdvises_, 0);
       if (!line.empty() && during) during(line);
       const HRESULT hr = run();
       if (linkState == TLinkState::Up) return hr;
       ((*outs = Out{}), ...);
     }
     return linkState == TLinkState::Lost ? RPC_E_DISCONNECTED : RPC_E_TIMEOUT;
+  }
+  // As the server names its connections.
+  static std::string Name(const TConnection& conn) {
+    if (conn.info.tcpip != 0) return conn.hostName.empty() ? "1" : conn.hostName;
+    return "COM:" + std::to_string((conn.info.port & 0xFF) + 1);
   }
   const TConnection* Find(TCookie c) const {
     for (const auto& conn : connections)
@@ -306,6 +331,7 @@ class TFakeService : public IPelSrvObject {
   }
 
   TCookie lastCookie_ = 0;
+  int lateAdvises_ = 0;  // orphan sinks whose late answer the client will take back
 };
 
 // Hands a test's fake server to the code under test; the test keeps the fake.

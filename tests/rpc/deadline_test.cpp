@@ -145,6 +145,58 @@ TEST(CallDeadline, ALateAnswerIsDroppedAndTheLinkComesUpWhenItIsRead) {
   }
 }
 
+// An Advise given up may have been made all the same: the sink its late answer names is unknown
+// here and would hold one of the server's five places for good, so it is unadvised at once,
+// without waiting for the answer. An advise the late answer refuses holds no place.
+TEST(CallDeadline, ASinkAdvisedInACallGivenUpIsUnadvisedOnceItsLateAnswerComes) {
+  struct Case {
+    const char* what;
+    HRESULT late;
+    bool unadvised;
+  };
+  const Case cases[] = {
+      {"advised", S_OK, true},
+      {"refused", CONNECT_E_ADVISELIMIT, false},
+  };
+  constexpr uint32_t kOrphan = 7;
+  for (const Case& c : cases) {
+    HeldCall held;
+    ScriptedPeer peer([&](ScriptedPeer& p, const Frame& call) {
+      if (call.code == kCallAdvise) held.Hold(call.seq);
+      if (call.code == DISPID_GetCookie) p.Reply(call.seq, S_OK, I32(222));
+    });
+    PelSrvClient& client = peer.client();
+    client.SetCallTimeout(kTimeout);
+    RecordingSink sink;
+    uint32_t cookie = 9;
+    ASSERT_EQ(client.Advise(&sink, &cookie), RPC_E_TIMEOUT) << c.what;
+    EXPECT_EQ(cookie, 0u) << c.what;
+
+    peer.Reply(held.Wait(), c.late, Values([](FrameWriter& w) { w.U32(kOrphan); }));
+    EXPECT_TRUE(client.ProcessEvents(2000)) << c.what;
+    EXPECT_EQ(client.linkState(), LinkState::kUp) << c.what;
+    int32_t value = -1;
+    EXPECT_EQ(client.GetCookie(1, &value), S_OK) << c.what;
+    EXPECT_EQ(value, 222) << c.what;
+    // Events for the orphan reach no sink of this client.
+    peer.Event(DISPID_OnStatusChange, kOrphan, Values([](FrameWriter& w) {
+                 w.I32(1);
+                 w.U8(SEW_IDLE);
+               }));
+    client.ProcessEvents(200);
+    EXPECT_TRUE(sink.events.empty()) << c.what;
+
+    std::vector<uint32_t> unadvised;
+    for (const Frame& frame : peer.received()) {
+      if (frame.code != kCallUnadvise) continue;
+      FrameReader r(frame.payload);
+      unadvised.push_back(r.U32());
+    }
+    EXPECT_EQ(unadvised, c.unadvised ? std::vector<uint32_t>{kOrphan} : std::vector<uint32_t>{})
+        << c.what;
+  }
+}
+
 // A probe asks without waiting: answered, it leaves the link up and takes nothing from a later
 // call; unanswered past the deadline, the link is stalled as if a call had waited, and the
 // late answer puts it back up.

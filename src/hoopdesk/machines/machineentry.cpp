@@ -42,3 +42,8 @@ TMachineAddress MachineAddressOf(const TConnInfo& info) {
   }
   return result;
 }
+
+std::string ServerConnectionName(const TConnInfo& info, const std::string& hostName) {
+  if (info.tcpip != 0) return hostName.empty() ? "1" : hostName;
+  return "COM:" + std::to_string((info.port & 0xFF) + 1);
+}

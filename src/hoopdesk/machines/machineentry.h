@@ -35,3 +35,8 @@ struct TMachineAddress {
   friend bool operator==(const TMachineAddress&, const TMachineAddress&) = default;
 };
 TMachineAddress MachineAddressOf(const TConnInfo& info);
+
+// The name the machine server gives a connection made from info and hostName (the `addr` of
+// IPelSrv::GetMachineState): the host name, "1" for none, for a networked machine; "COM:" and
+// the 1-based port number for a serial one.
+std::string ServerConnectionName(const TConnInfo& info, const std::string& hostName);

@@ -16,7 +16,8 @@
 TPanelManager::TPanelManager(TServiceConnector connector, TServiceReattach reattach)
     : link_(std::move(connector), std::move(reattach)) {
   link_.SetHandlers({[this](HRESULT why) { ServiceLost(why); },
-                     [this](bool newServer) { ServiceBack(newServer); }});
+                     [this](bool newServer) { ServiceBack(newServer); },
+                     [this] { ServiceAnswering(); }});
 }
 
 TPanelManager::~TPanelManager() {
@@ -48,16 +49,26 @@ bool TPanelManager::ConnectService() {
 IPelSrv* TPanelManager::GetService() const { return Server(); }
 
 bool TPanelManager::AddMachine(TDevNo d, const TConnInfo& info, const std::string& hostName) {
-  if (!Server() || d != GetMachineCount() || d >= kMaxMachines) return false;
+  if (!link_.Held() || d != GetMachineCount() || d >= kMaxMachines) return false;
+  // A Connect now would put the machine ahead of those waiting in the server's list.
+  const bool waits = !Server() || ResyncOwed();
   TCookie cookie = 0;
-  if (ConnectMachine(d, hostName, info, &cookie) != S_OK) return false;
+  const HRESULT hr = waits ? S_OK : ConnectMachine(d, hostName, info, &cookie);
+  // A call that got no answer may have been made all the same: the connection is looked for
+  // at the machine's position once the server answers.
+  const bool unanswered = hr == RPC_E_TIMEOUT || hr == RPC_E_DISCONNECTED;
+  if (hr != S_OK && !unanswered) return false;
   TMachineRecord record;
   record.cookie = cookie;
   record.connInfo = info;
   record.hostName = hostName;
   machines_.Append(std::move(record));
   LoadPalette(d);
-  TakeConnection(d, cookie);
+  if (cookie != 0) {
+    TakeConnection(d, cookie);
+  } else {
+    UpdateSewImage(d);
+  }
   return true;
 }
 
@@ -132,8 +143,10 @@ void TPanelManager::RemoveAllMachines() {
   for (const TCookie cookie : machines_.Cookies())
     if (IPelSrvObject* server = Server()) server->Disconnect(cookie);
   // Disconnected connections stay in the server's list; the next list built here must start
-  // from position 0 there too.
-  if (IPelSrvObject* server = Server()) server->DisconnectAll();
+  // from position 0 there too. A server that did not answer clears it once it does, before
+  // the next machine is connected.
+  IPelSrvObject* server = Server();
+  if (link_.Held() && (!server || FAILED(server->DisconnectAll()))) clearOwed_ = true;
   machines_.Clear();
   early_.Clear();
 }
@@ -178,8 +191,7 @@ void TPanelManager::ServiceLost(HRESULT why) {
   std::snprintf(detail, sizeof detail, "0x%X", static_cast<unsigned>(why));
   // Not a modal box: the window goes on while the link heals, and a second loss while it
   // shows adds nothing. It is taken back once the server answers again.
-  lostNotice_ = GetLastErrorText(kMsgServiceNotRunning, detail);
-  platform::ShowNotice(platform::MessageBoxKind::Error, lostNotice_);
+  ShowLinkNotice(GetLastErrorText(kMsgServiceNotRunning, detail));
   const bool gone = why == RPC_E_DISCONNECTED;
   for (TDevNo i = 0; i < GetMachineCount(); ++i) {
     TMachineRecord* record = GetMachine(i);
@@ -205,12 +217,34 @@ void TPanelManager::ServiceLost(HRESULT why) {
 
 void TPanelManager::ServiceBack(bool newServer) {
   check_.Reset();
-  platform::WithdrawNotice(std::exchange(lostNotice_, std::string()));
+  WithdrawLinkNotice();
   if (newServer) {
     ReconnectAllMachines();
   } else {
     ResyncMachines(false);
   }
+}
+
+void TPanelManager::ServiceAnswering() {
+  if (ResyncOwed()) ResyncMachines(false);
+}
+
+bool TPanelManager::ResyncOwed() const {
+  if (resyncOwed_ || adviseOwed_ || clearOwed_) return true;
+  for (TDevNo d = 0; d < GetMachineCount(); ++d)
+    if (GetMachine(d)->cookie == 0) return true;
+  return false;
+}
+
+void TPanelManager::ShowLinkNotice(std::string text) {
+  if (text == linkNotice_) return;
+  WithdrawLinkNotice();
+  linkNotice_ = std::move(text);
+  platform::ShowNotice(platform::MessageBoxKind::Error, linkNotice_);
+}
+
+void TPanelManager::WithdrawLinkNotice() {
+  if (!linkNotice_.empty()) platform::WithdrawNotice(std::exchange(linkNotice_, std::string()));
 }
 
 void TPanelManager::ReconnectAllMachines() {
@@ -235,7 +269,18 @@ void TPanelManager::ReconnectAllMachines() {
 bool TPanelManager::SetUpNewServer() {
   if (adviseOwed_) {
     IPelSrvObject* server = Server();
-    if (!server || !sink_ || FAILED(sink_->Advise(*server))) return false;
+    if (!server || !sink_) return false;
+    if (const HRESULT hr = sink_->Advise(*server); FAILED(hr)) {
+      // A server that answers but takes no sink (it holds five already) would send no event:
+      // the machines wait, the operator is told, and the server is asked again at each look.
+      if (Server()) {
+        char detail[16];
+        std::snprintf(detail, sizeof detail, "0x%X", static_cast<unsigned>(hr));
+        ShowLinkNotice(GetLastErrorText(kMsgConnectFailed, detail));
+      }
+      return false;
+    }
+    WithdrawLinkNotice();
     adviseOwed_ = false;
   }
   if (clearOwed_) {
@@ -248,20 +293,25 @@ bool TPanelManager::SetUpNewServer() {
 }
 
 void TPanelManager::ResyncMachines(bool rebuilt) {
-  // The link may go again at any call below: what is not done yet waits for its next return.
+  // The link may go again at any call below, or stall and answer again before the link's next
+  // look: what is not done yet stays owed, and is done at its next return or look.
+  resyncOwed_ = true;
   bool dropped = false;
   std::vector<TCookie> made;
   if (SetUpNewServer() && ConnectWaitingMachines(&made, &dropped)) {
-    for (TDevNo i = 0; i < GetMachineCount(); ++i) {
+    bool all = true;
+    for (TDevNo i = 0; all && i < GetMachineCount(); ++i) {
       // A connection made just now is still coming up: it is not called again while offline.
       const bool fresh = std::find(made.begin(), made.end(), GetMachine(i)->cookie) != made.end();
       // Without a server the loop ends, but a list that lost machines is still shown anew below.
-      if (!TakeServerState(i, !fresh)) break;
+      all = TakeServerState(i, !fresh);
     }
+    resyncOwed_ = !all;
   }
   UpdateSendButtons(0, true);
   RefreshPanelImages();
-  if ((rebuilt || dropped) && host_) host_->MachineListRebuilt();
+  // Machines connected now have the names the server gives them.
+  if ((rebuilt || dropped || !made.empty()) && host_) host_->MachineListRebuilt();
 }
 
 bool TPanelManager::ConnectWaitingMachines(std::vector<TCookie>* made, bool* dropped) {
@@ -279,8 +329,7 @@ bool TPanelManager::ConnectWaitingMachines(std::vector<TCookie>* made, bool* dro
     if (server && !held && SUCCEEDED(server->MachineCount(&count))) held = count;
     server = Server();
     if (!server || !held) return false;
-    TCookie cookie = 0;
-    if (d < *held) server->GetCookie(d, &cookie);
+    TCookie cookie = d < *held ? LateConnection(d) : 0;
     HRESULT hr = S_OK;
     if (cookie == 0) hr = ConnectMachine(d, hostName, info, &cookie);
     if (!Server()) return false;
@@ -296,6 +345,25 @@ bool TPanelManager::ConnectWaitingMachines(std::vector<TCookie>* made, bool* dro
     TakeConnection(d, cookie);
   }
   return Server() != nullptr;
+}
+
+TCookie TPanelManager::LateConnection(TDevNo d) {
+  const TMachineRecord* record = GetMachine(d);
+  IPelSrvObject* server = Server();
+  if (!record || !server) return 0;
+  const std::string name = ServerConnectionName(record->connInfo, record->hostName);
+  TCookie cookie = 0;
+  if (FAILED(server->GetCookie(d, &cookie)) || cookie == 0 || FindMachineByCookie(cookie) >= 0)
+    return 0;
+  // Another's connection there would hand this machine's designs to that one.
+  std::string address;
+  std::uint8_t state = 0;
+  std::int32_t error = 0;
+  server = Server();
+  if (!server || FAILED(server->GetMachineState(cookie, &address, &state, &error)) ||
+      address != name || FindMachineByCookie(cookie) >= 0)
+    return 0;
+  return cookie;
 }
 
 bool TPanelManager::TakeServerState(TDevNo d, bool reconnectOffline) {
@@ -328,16 +396,14 @@ bool TPanelManager::TakeServerState(TDevNo d, bool reconnectOffline) {
 void TPanelManager::TakeHeldState(TDevNo d, TCookie cookie, TSewingState state) {
   if (!HeldConnected(state) || !sink_) return;
   // The server holds the machine connected. The events of the error and rejected states leave
-  // the online flag as it is, one of a state the program does not know clears it, and the loss
-  // of the link cleared it as well.
-  if (state > SEW_COMPLETED) {
+  // the online flag as it is, and the loss of the link cleared it: a machine in them is online.
+  // Any other state is taken as its event takes it, one the server cannot send (above
+  // rejected) too.
+  if (state == SEW_ERROR || state == SEW_REJECTED) {
     SetOnline(d, true);
     SetEnabled(d, !IsMachineBusy(d));
     UpdateSewImage(d);
   }
-  if (state <= SEW_REJECTED) {
-    sink_->OnStatusChange(cookie, static_cast<std::uint8_t>(state));
-  } else {
-    DrawPanel(d);
-  }
+  // The event carries a byte: a wider value stays out of the states it could wrap to.
+  sink_->OnStatusChange(cookie, static_cast<std::uint8_t>(std::clamp<std::int32_t>(state, 0, 255)));
 }

@@ -87,7 +87,10 @@ class TPanelManager : public TMachineSource {
   // ---- Machine list ----
 
   // Connects one machine and appends its record. d must be the current machine count, below
-  // kMaxMachines. False, with nothing added, when the server could not connect it.
+  // kMaxMachines. False, with nothing added, when the server could not connect it. While the
+  // server does not answer (also when the call runs past its deadline), or machines before it
+  // wait for their connection, it is appended waiting for its own, made in its turn once the
+  // server answers.
   bool AddMachine(TDevNo d, const TConnInfo& info, const std::string& hostName);
   // Adds the entries in order, each with the next device number, until the list holds
   // kMaxMachines; a machine the server cannot connect takes no number. How many were added.
@@ -96,7 +99,8 @@ class TPanelManager : public TMachineSource {
   // changes only on success. A machine the server holds connected takes the state the server
   // holds instead, and false is returned.
   bool ReconnectMachine(TDevNo d);
-  // Clears the server's connection list and empties the machine list.
+  // Clears the server's connection list and empties the machine list. A server that does not
+  // answer on the way has its list cleared once it does, before any machine is connected again.
   void RemoveAllMachines();
 
   int GetMachineCount() const { return machines_.Count(); }
@@ -277,11 +281,21 @@ class TPanelManager : public TMachineSource {
   void ServiceLost(HRESULT why);
   // It answers again (or a new server took its place).
   void ServiceBack(bool newServer);
+  // It answers as it did at the last look: what a call given up on the way left undone is done.
+  void ServiceAnswering();
+  // Something is still to be done before the machine list and the server's agree: the advise or
+  // the clearing of a new server's list, a machine waiting for its connection, or machines that
+  // have not taken the state the server holds.
+  bool ResyncOwed() const;
+  // The one notice about the server link (it does not answer, it refused the event sink),
+  // shown until it no longer holds; showing another takes the first back.
+  void ShowLinkNotice(std::string text);
+  void WithdrawLinkNotice();
   // A new server took a dead one's place: every machine waits for its connection there, made
   // in list order once the sink is advised on it and its list is clear.
   void ReconnectAllMachines();
   // What a new server still owes before the machines are connected to it (the advise, the
-  // clearing of its list); false when the link went on the way.
+  // clearing of its list); false when the link went on the way or the server refused the sink.
   bool SetUpNewServer();
   // The server answers again: the machines waiting for their connection get it in list order,
   // and every machine takes the state the server holds. rebuilt: the windows set the whole
@@ -291,13 +305,17 @@ class TPanelManager : public TMachineSource {
   // them, and whether the server refused any (they left the list). False when the link went on
   // the way: the rest wait for its next return.
   bool ConnectWaitingMachines(std::vector<TCookie>* made, bool* dropped);
+  // The connection the server made at machine d's position for a Connect whose answer never
+  // came: its cookie when it is one to that machine and no other machine holds it, else 0.
+  TCookie LateConnection(TDevNo d);
   // Machine d takes the state the server holds, as if it had just been reported; an offline
   // networked one is connected again when reconnectOffline. False when the server did not
   // answer.
   bool TakeServerState(TDevNo d, bool reconnectOffline);
   // The state the server holds for a connected machine, whatever it is, shown on machine d.
   void TakeHeldState(TDevNo d, TCookie cookie, TSewingState state);
-  // The server holds the connection online (its line is up) in every state but these.
+  // The server holds the connection open in every state but these: it is not connected a
+  // second time. Which of its states count as online is the event handler's rule.
   static bool HeldConnected(TSewingState state) {
     return state != SEW_NO_PORT && state != SEW_OFFLINE;
   }
@@ -316,8 +334,9 @@ class TPanelManager : public TMachineSource {
   std::function<void()> awaitSendFolder_;  // until the first file is written
   bool sendBoxOpen_ = false;
   bool adviseOwed_ = false;      // a new server has not taken the sink yet
-  bool clearOwed_ = false;       // nor cleared the connections it holds
-  std::string lostNotice_;       // the notice of a server that does not answer, while it shows
+  bool clearOwed_ = false;       // the server's list holds connections to be cleared first
+  bool resyncOwed_ = false;      // the machines have not all taken the server's state yet
+  std::string linkNotice_;       // the notice about the server link, while it shows
   mutable TServiceCheck check_;  // state queries from const hit tests count too
   long stateQueries_ = 0;
   TPanelRedraw redraw_{[this](int d) { PaintPanelNow(d); }};

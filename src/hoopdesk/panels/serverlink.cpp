@@ -39,6 +39,8 @@ void TServerLink::Watch() {
       if (state == TLinkState::Lost && notifier_) notifier_->setEnabled(false);
       if (handlers_.lost)
         handlers_.lost(state == TLinkState::Lost ? RPC_E_DISCONNECTED : RPC_E_TIMEOUT);
+    } else if (handlers_.answering && !ModalDialogRunning()) {
+      handlers_.answering();
     }
   } else if (!ModalDialogRunning()) {
     if (state == TLinkState::Lost) {

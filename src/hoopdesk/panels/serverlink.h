@@ -4,9 +4,9 @@
 // answers again, or a new server attached in place of a dead one, is reported as back. Attaching
 // again goes step by step on the watch's timer, so the window goes on meanwhile.
 //
-// Neither report runs inside a call to the server: both come from the timer or from the
-// descriptor's notifier, at the top of an event loop. A server link is never replaced while a
-// modal dialog runs: dialogs may hold the server interface for their lifetime.
+// No report runs inside a call to the server: they come from the timer or from the descriptor's
+// notifier, at the top of an event loop. Only a loss is reported while a modal dialog runs:
+// dialogs may hold the server interface, and a machine's index, for their lifetime.
 #pragma once
 
 #include <functional>
@@ -30,6 +30,10 @@ class TServerLink {
     // The server answers again. newServer: the link was replaced by one to another server, so
     // nothing the old one knew (advised sinks, connections) exists there.
     std::function<void(bool newServer)> back;
+    // A look found the server answering, as at the look before. A call may have run past its
+    // deadline in between all the same, its answer come late: work it left undone is taken up
+    // here.
+    std::function<void()> answering;
   };
 
   TServerLink(TServiceConnector connector, TServiceReattach reattach);

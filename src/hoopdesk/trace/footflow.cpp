@@ -27,15 +27,21 @@ TFootPlan PlanFoot(const std::vector<TFootRow>& rows, int width, const TFootSpac
     lineHeight = 0;
     x = spacing.marginX;
   };
+  const int right = width - spacing.marginX;
   for (const TFootRow& row : rows) {
     for (const TFootGroup& group : row) {
+      const int groupWidth = GroupWidth(group, spacing.itemGap);
+      // A group that no line can hold breaks between its items.
+      const bool breaks = spacing.marginX + groupWidth > right;
       const bool lineEmpty = plan.items.size() == lineStart;
-      if (!lineEmpty &&
-          x + spacing.groupGap + GroupWidth(group, spacing.itemGap) > width - spacing.marginX)
-        endLine();
+      if (!lineEmpty && x + spacing.groupGap + groupWidth > right) endLine();
       if (plan.items.size() != lineStart) x += spacing.groupGap;
       for (std::size_t i = 0; i < group.size(); ++i) {
-        if (i > 0) x += spacing.itemGap;
+        if (i > 0 && breaks && x + spacing.itemGap + group[i].width() > right) {
+          endLine();
+        } else if (i > 0) {
+          x += spacing.itemGap;
+        }
         plan.items.emplace_back(QPoint(x, 0), group[i]);
         x += group[i].width();
         lineHeight = std::max(lineHeight, group[i].height());

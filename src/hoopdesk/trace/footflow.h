@@ -1,8 +1,9 @@
 // Where the counters of a trace frame's foot go for the foot's width. The foot keeps the rows of
 // the form; each row is a run of groups (a label with its edit and unit) laid left to right.
 // A group that does not fit beside the ones before it starts a line of its own, so a narrow
-// frame shows its counters on more lines; a group wider than the whole foot keeps its line and
-// is cut at the foot's edge. No item is ever placed over another. Plain arithmetic, no widgets.
+// frame shows its counters on more lines; a group wider than the whole foot breaks between its
+// items, and only an item wider than the foot is cut at its edge. No item is ever placed over
+// another. Plain arithmetic, no widgets.
 #pragma once
 
 #include <QRect>

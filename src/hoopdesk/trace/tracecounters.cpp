@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "shared/frmmarlow.h"
+
 namespace {
 
 template <typename... Args>
@@ -19,7 +21,20 @@ std::int32_t ClampToInt32(std::int64_t v) {
       v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// As many 8s as v has figures.
+std::string Eights(std::int64_t v) { return std::string(std::to_string(v).size(), '8'); }
+
 }  // namespace
+
+std::string WidestStitchText() {
+  const std::string total = Eights(TStitchFormatMarlow::kMaxDesignRecords);
+  return total + "/" + total + " (100%)";
+}
+
+std::string WidestMinutesText() {
+  // At one stitch a second every stitch left is a second.
+  return Eights(TStitchFormatMarlow::kMaxDesignRecords / 60);
+}
 
 TTraceCounterTexts TraceCounterTexts(std::int32_t current, std::int32_t total, std::int32_t speed,
                                      std::int32_t needle) {

@@ -22,6 +22,12 @@ struct TTraceCounterTexts {
 TTraceCounterTexts TraceCounterTexts(std::int32_t current, std::int32_t total, std::int32_t speed,
                                      std::int32_t needle);
 
+// The widest texts of the counters that grow with the design: "C/total (percent%)" and the
+// remaining minutes (at the slowest speed that gives a time), for designs up to the most
+// stitches a send file holds, every figure an 8. The foot sizes its edits for them.
+std::string WidestStitchText();
+std::string WidestMinutesText();
+
 // The server's speed, in tens of stitches per minute, in stitches per minute (kept within 32
 // bits).
 std::int32_t TraceSpeedPerMinute(std::int32_t speed);

@@ -42,11 +42,11 @@ TTraceFoot::TTraceFoot(QWidget* parent) : QWidget(parent) {
       {{label("RS:"), speedEdt_, label("/ min")},
        {label("RT:"), minEdt_, label("min."), secEdt_, label("sec.")}},
   };
-  edits_ = {{stitchEdt_, 122, "8888/8888 (100%)"},
+  edits_ = {{stitchEdt_, 122, WidestStitchText()},
             {needleEdt_, 20, "88"},
             {memEdt_, 50, "888888"},
             {speedEdt_, 40, "8888"},
-            {minEdt_, 35, "888"},
+            {minEdt_, 35, WidestMinutesText()},
             {secEdt_, 20, "88"}};
   FitEdits();
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -76,9 +76,10 @@ void TTraceFoot::FitEdits() {
     option.initFrom(spec.edit);
     option.lineWidth =
         spec.edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, spec.edit);
-    const QSize text(spec.edit->fontMetrics().horizontalAdvance(QLatin1String(spec.longest)) +
-                         2 * kEditTextMargin,
-                     spec.edit->fontMetrics().height());
+    const QSize text(
+        spec.edit->fontMetrics().horizontalAdvance(QString::fromStdString(spec.longest)) +
+            2 * kEditTextMargin,
+        spec.edit->fontMetrics().height());
     const int needed =
         spec.edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, spec.edit).width();
     spec.edit->setFixedWidth(std::max(spec.formWidth, needed));

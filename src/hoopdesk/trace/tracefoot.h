@@ -37,7 +37,7 @@ class TTraceFoot : public QWidget {
   struct TEditSpec {
     QLineEdit* edit;
     int formWidth;
-    const char* longest;  // the widest text it shows
+    std::string longest;  // the widest text it shows
   };
   // The rows of groups at the present font; the widgets in the same order.
   std::vector<TFootRow> Rows() const;

@@ -169,8 +169,9 @@ TEST_F(HoopdeskEndToEnd, TracesASewingMachineUntilItsAlarmTurnsTheStatusBarRed) 
       << "no file-name request after the transfer";
 
   // The trace window is the right half of the area left of the panels: below its 16-pixel
-  // grabber the frame's header, then its picture, and its status bar at its foot.
-  const QRect traceArea(358, 56, 340, 584);
+  // grabber the frame's header, then its picture, and its counters and status bar at its foot.
+  // The picture's part above the counters (their lines depend on the frame's width):
+  const QRect traceArea(358, 56, 340, 540);
   const QRect headerArea(358, 38, 340, 12);
   const QRect footArea(352, 600, 350, 150);
   const std::string shots = PELLORA_SCREENSHOT_DIR;

@@ -27,6 +27,7 @@
 #include "hoopdesk/trace/ftrace.h"
 #include "hoopdesk/trace/ftraceframe.h"
 #include "hoopdesk/windowaudit.h"
+#include "shared/frmmarlow.h"
 #include "shopworld.h"
 
 namespace {
@@ -76,7 +77,9 @@ class WindowAudit : public testing::TestWithParam<FontCase> {
     EXPECT_TRUE(seen) << what.toStdString() << " did not show";
   }
 
-  // Machines 0 .. count - 1 sew a design of 3806 stitches, their counters at their widest.
+  // Machines 0 .. count - 1 sew a design of 3806 stitches, their counters at their widest: the
+  // server reports for machines 1, 4, ... a total of six figures and for 2, 5, ... the most
+  // stitches a send file holds.
   void SewOn(ShopWorld& shop, int count) {
     const std::filesystem::path sendData = shop.world.Home() / "SendData";
     std::filesystem::create_directories(sendData);
@@ -87,12 +90,14 @@ class WindowAudit : public testing::TestWithParam<FontCase> {
       shop.Panels().GetMachine(d)->sewingFile = name;
       TFTrace& trace = shop.window->Trace();
       trace.ShowTraceDesign(d, name);
-      const std::int32_t total = trace.TraceFrame(d)->Trace().Total;
-      // Done at full speed on needle 15, or a third in at the slowest speed.
+      const std::int32_t totals[] = {trace.TraceFrame(d)->Trace().Total, 123456,
+                                     TStitchFormatMarlow::kMaxDesignRecords};
+      const std::int32_t total = totals[d % 3];
+      // Done at full speed on needle 15, or a third in at the slowest speed that gives a time.
       if (d % 2 == 0)
         trace.SetTraceProgress(d, 0x11, total, 0, 120, 15, total);
       else
-        trace.SetTraceProgress(d, 0x11, total / 3, 0, 12, 12, total);
+        trace.SetTraceProgress(d, 0x11, total / 3, 0, 6, 12, total);
       trace.SetTraceMemory(d, 888888);
     }
   }
@@ -119,8 +124,8 @@ void ExpectFeetWhole(TFTrace& trace, int frames) {
           << "frame " << d << ": " << w->objectName().toStdString()
           << w->property("text").toString().toStdString() << " cut at the foot";
     }
-    const std::int32_t total = frame->Trace().Total;
-    const std::int32_t at = d % 2 == 0 ? total : total / 3;
+    const std::int64_t total = frame->Trace().Total;
+    const std::int64_t at = d % 2 == 0 ? total : total / 3;
     EXPECT_EQ(frame->findChild<QLineEdit*>("StitchEdt")->text(),
               QString("%1/%2 (%3%)").arg(at).arg(total).arg(at * 100 / total));
   }

@@ -86,7 +86,7 @@ TEST_F(PanelManagerTest, RefusedMachineLeavesItsDeviceNumberToTheNext) {
   // Device number and server list position agree.
   for (int d = 0; d < 2; ++d) EXPECT_EQ(fake_.connections[d].cookie, panels_.GetMachine(d)->cookie);
   EXPECT_THAT(host_.traceFrames, ElementsAre(0, 1));
-  EXPECT_EQ(panels_.GetMachine(1)->address, "machine-2");
+  EXPECT_EQ(panels_.GetMachine(1)->address, "EMB-1");
 }
 
 TEST_F(PanelManagerTest, DeviceNumberMustBeTheNextIndex) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -174,6 +175,31 @@ TEST_F(ServerLinkTest, ReturnWaitsForAModalDialogToClose) {
   EXPECT_GE(Logged("GetState"), 3);
 }
 
+// What a call given up left undone waits for a modal dialog too: the dialog may hold a machine's
+// index, and a machine the server refuses would leave the list.
+TEST_F(ServerLinkTest, WorkLeftUndoneWaitsForAModalDialogToClose) {
+  Connect();
+  TConnInfo info{};
+  ASSERT_TRUE(panels_.AddMachine(0, info, ""));
+  fake_.FailAt("Connect 1");
+  info.port = 1;
+  ASSERT_TRUE(panels_.AddMachine(1, info, ""));
+  fake_.linkState = TLinkState::Up;  // the late answer came
+  fake_.log.clear();
+  {
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    for (int look = 0; look < 3; ++look) panels_.WatchServiceLink();
+    EXPECT_EQ(panels_.GetMachine(1)->cookie, 0);
+    EXPECT_TRUE(fake_.log.empty()) << fake_.log.front();
+  }
+  panels_.WatchServiceLink();
+  ASSERT_EQ(fake_.connections.size(), 2u);
+  EXPECT_EQ(panels_.GetMachine(1)->cookie, fake_.connections[1].cookie);
+}
+
 // A panel manager on a first server that dies, replaced by the next servers given, one per
 // attach; three machines (two serial, one networked), each with a design of its own queued.
 class ReplacedServer {
@@ -253,14 +279,15 @@ TEST_F(ServerLinkTest, ALinkThatFailsAnywhereInTheReconnectionKeepsEveryMachineA
     TLinkState failure;
   };
   const Case cases[] = {
-      {"Advise", TLinkState::Stalled},        {"Advise", TLinkState::Lost},
-      {"DisconnectAll", TLinkState::Stalled}, {"DisconnectAll", TLinkState::Lost},
-      {"MachineCount", TLinkState::Stalled},  {"Connect 0", TLinkState::Stalled},
-      {"Connect 0", TLinkState::Lost},        {"Connect 1", TLinkState::Stalled},
-      {"Connect 1", TLinkState::Lost},        {"Connect 2", TLinkState::Stalled},
-      {"Connect 2", TLinkState::Lost},        {"GetMachineState", TLinkState::Stalled},
-      {"GetState", TLinkState::Stalled},      {"GetState", TLinkState::Lost},
-      {"IsSending", TLinkState::Lost},
+      {"Advise", TLinkState::Stalled},          {"Advise", TLinkState::Lost},
+      {"DisconnectAll", TLinkState::Stalled},   {"DisconnectAll", TLinkState::Lost},
+      {"MachineCount", TLinkState::Stalled},    {"MachineCount", TLinkState::Lost},
+      {"Connect 0", TLinkState::Stalled},       {"Connect 0", TLinkState::Lost},
+      {"Connect 1", TLinkState::Stalled},       {"Connect 1", TLinkState::Lost},
+      {"Connect 2", TLinkState::Stalled},       {"Connect 2", TLinkState::Lost},
+      {"GetMachineState", TLinkState::Stalled}, {"GetMachineState", TLinkState::Lost},
+      {"GetState", TLinkState::Stalled},        {"GetState", TLinkState::Lost},
+      {"IsSending", TLinkState::Stalled},       {"IsSending", TLinkState::Lost},
   };
   for (const Case& c : cases) {
     const bool stalls = c.failure == TLinkState::Stalled;
@@ -291,6 +318,174 @@ TEST_F(ServerLinkTest, ALinkThatFailsAnywhereInTheReconnectionKeepsEveryMachineA
     EXPECT_EQ(boxes_.boxes.size(), 2u);
     boxes_.boxes.clear();
   }
+}
+
+// A call of the reconnection runs past its deadline, and its late answer comes before the link's
+// next look, so the stall is never seen: what it left undone (the advise, the clearing of the
+// list, the machines still to connect, the states still to take) is done at the next look all
+// the same, and a machine discovery finds meanwhile waits behind the others rather than taking
+// their places in the server's list.
+TEST_F(ServerLinkTest, AStallThatEndsBeforeTheNextLookLeavesNothingOfTheReconnectionUndone) {
+  const char* calls[] = {"Advise",    "DisconnectAll", "MachineCount",    "Connect 0", "Connect 1",
+                         "Connect 2", "GetState",      "GetMachineState", "IsSending"};
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    TFakeService second;
+    ReplacedServer world({&second});
+    world.ThreeMachinesWithQueues();
+    world.LoseTheFirst();
+    second.FailAt(call);
+    world.panels_.WatchServiceLink();  // attached to the second server, which stalls on the way
+    ASSERT_EQ(second.linkState, TLinkState::Stalled);
+    second.during = {};
+    second.linkState = TLinkState::Up;  // the late answer came
+    // Discovery finds a fourth machine before the link's next look.
+    EXPECT_TRUE(world.panels_.AddMachine(3, NetworkConn(10, 0, 0, 9, 0x5000), "EMB-9"));
+    for (int look = 0; look < 20; ++look) world.panels_.WatchServiceLink();
+
+    EXPECT_EQ(second.sinks.size(), 1u);
+    EXPECT_EQ(second.orphanSinks, 0);
+    ASSERT_EQ(world.panels_.GetMachineCount(), 4);
+    ASSERT_EQ(second.connections.size(), 4u);
+    for (TDevNo d = 0; d < 4; ++d) {
+      SCOPED_TRACE(d);
+      const TCookie cookie = world.panels_.GetMachine(d)->cookie;
+      EXPECT_NE(cookie, 0);
+      EXPECT_EQ(cookie, second.connections[d].cookie);
+      EXPECT_EQ(world.panels_.FindMachineByCookie(cookie), d);
+      EXPECT_EQ(world.panels_.QueuedDesignCount(d), d < 3 ? 1 : 0);
+      second.FireStatus(cookie, SEW_IDLE);
+      EXPECT_TRUE(world.panels_.IsOnline(d));
+    }
+    EXPECT_EQ(second.connections[3].hostName, "EMB-9");
+    EXPECT_EQ(boxes_.boxes.size(), 1u) << "the stall was never seen";
+    boxes_.boxes.clear();
+  }
+}
+
+// While a machine waits for its connection, the server's list may hold at its position another
+// program's connection: that one is never taken, so no two machines share a connection and no
+// design goes to another machine.
+TEST_F(ServerLinkTest, AConnectionAtAWaitingMachinesPlaceThatIsNotItsOwnIsNeverTaken) {
+  TFakeService second;
+  ReplacedServer world({&second});
+  world.ThreeMachinesWithQueues();
+  world.LoseTheFirst();
+  second.FailAt("Connect 1");
+  world.panels_.WatchServiceLink();
+  ASSERT_EQ(second.connections.size(), 2u);  // machine 1's, made for the call given up
+  // Another program's machine at the place of machine 2 (a networked one of another name).
+  second.connections.push_back({77, NetworkConn(10, 0, 0, 8, 0x5000), "OTHER", true});
+  second.linkState = TLinkState::Up;
+  world.panels_.WatchServiceLink();
+
+  ASSERT_EQ(world.panels_.GetMachineCount(), 3);
+  EXPECT_EQ(world.panels_.GetMachine(1)->cookie, second.connections[1].cookie);
+  const TCookie cookie = world.panels_.GetMachine(2)->cookie;
+  EXPECT_NE(cookie, 0);
+  EXPECT_NE(cookie, 77);
+  const auto conn = std::find_if(second.connections.begin(), second.connections.end(),
+                                 [&](const auto& c) { return c.cookie == cookie; });
+  ASSERT_NE(conn, second.connections.end());
+  EXPECT_EQ(conn->hostName, "EMB-7");
+  world.ExpectEveryMachineAndQueue();
+}
+
+// A machine whose Connect gets no answer is kept in its place, waiting, and so is each one added
+// while the server does not answer; once it answers they are connected in their order, the first
+// taking the connection the server made for the call given up. Discovery finding it meanwhile
+// connects it no second time.
+TEST_F(ServerLinkTest, AMachineWhoseConnectGetsNoAnswerWaitsInItsPlace) {
+  Connect();
+  TConnInfo serial{};
+  ASSERT_TRUE(panels_.AddMachine(0, serial, ""));
+  fake_.FailAt("Connect 1");
+  const TConnInfo b = NetworkConn(10, 0, 0, 7, 0x5000);
+  EXPECT_TRUE(panels_.AddMachine(1, b, "b"));
+  serial.port = 2;
+  EXPECT_TRUE(panels_.AddMachine(2, serial, ""));  // the server still does not answer
+  ASSERT_EQ(panels_.GetMachineCount(), 3);
+  EXPECT_EQ(panels_.GetMachine(1)->cookie, 0);
+  EXPECT_EQ(panels_.GetMachine(2)->cookie, 0);
+  EXPECT_EQ(panels_.GetMachine(1)->palette.GetCount(), TPanelManager::kPaletteSize);
+  ASSERT_EQ(fake_.connections.size(), 2u);  // the server made it all the same
+
+  panels_.WatchServiceLink();  // the stall is seen
+  fake_.linkState = TLinkState::Up;
+  panels_.WatchServiceLink();
+  // Three discovery rounds find machine b, as the main window merges what discovery finds.
+  for (int round = 0; round < 3; ++round) {
+    const int known = panels_.FindMachineByAddress(MachineAddressOf(b));
+    ASSERT_EQ(known, 1);
+    if (!panels_.IsOnline(known)) panels_.ReconnectMachine(known);
+  }
+  ASSERT_EQ(panels_.GetMachineCount(), 3);
+  ASSERT_EQ(fake_.connections.size(), 3u);
+  for (TDevNo d = 0; d < 3; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_EQ(panels_.GetMachine(d)->cookie, fake_.connections[d].cookie);
+    EXPECT_EQ(fake_.connections[d].info.port, panels_.GetMachine(d)->connInfo.port);
+    EXPECT_TRUE(panels_.IsOnline(d));
+  }
+}
+
+// The machines are released (the port dialog) and a Disconnect gets no answer: the server still
+// holds their connections, so it clears its list once it answers, before the machines of the
+// list built anew are connected, and their device numbers stay its positions.
+TEST_F(ServerLinkTest, ARemovalTheServerDidNotAnswerIsFinishedBeforeTheNextMachineIsConnected) {
+  ConnectIdle(3);
+  fake_.FailAt("Disconnect 2");
+  panels_.RemoveAllMachines();
+  EXPECT_EQ(panels_.GetMachineCount(), 0);
+  fake_.linkState = TLinkState::Up;  // its answer came while the port dialog ran
+  for (std::uint16_t port : {4, 5}) {
+    TConnInfo info{};
+    info.port = port;
+    EXPECT_TRUE(panels_.AddMachine(panels_.GetMachineCount(), info, ""));
+  }
+  panels_.WatchServiceLink();
+  ASSERT_EQ(panels_.GetMachineCount(), 2);
+  ASSERT_EQ(fake_.connections.size(), 2u);
+  for (TDevNo d = 0; d < 2; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_EQ(panels_.GetMachine(d)->cookie, fake_.connections[d].cookie);
+    EXPECT_EQ(fake_.connections[d].info.port, 4 + d);
+  }
+  const auto cleared = std::find(fake_.log.begin(), fake_.log.end(), "DisconnectAll");
+  const auto connected = std::find_if(fake_.log.begin(), fake_.log.end(), [](const auto& line) {
+    return line.rfind("Connect ", 0) == 0;
+  });
+  EXPECT_LT(cleared, connected);
+}
+
+// A new server that answers but refuses the event sink (five are advised there already) would
+// send no event: the machines wait, the operator is told once, and the server is asked again at
+// each look until it takes the sink.
+TEST_F(ServerLinkTest, ANewServerThatRefusesTheSinkIsShownAndAskedAgain) {
+  TFakeService second;
+  second.sinks.assign(5, nullptr);  // five sinks of other clients
+  ReplacedServer world({&second});
+  world.ThreeMachinesWithQueues();
+  std::vector<std::string> withdrawn;
+  platform::SetNoticeWithdrawHandler([&](const std::string& text) { withdrawn.push_back(text); });
+  world.LoseTheFirst();
+  for (int look = 0; look < 5; ++look) world.panels_.WatchServiceLink();
+  EXPECT_FALSE(world.panels_.ServiceLinkDown());
+  EXPECT_EQ(boxes_.boxes, (std::vector<std::string>{"PelService is not running: 0x80010108",
+                                                    "Failed to connect: 0x80040201"}));
+  EXPECT_EQ(std::count(second.log.begin(), second.log.end(), "Advise"), 5);
+  EXPECT_FALSE(second.Logged("DisconnectAll"));
+  for (TDevNo d = 0; d < 3; ++d) EXPECT_EQ(world.panels_.GetMachine(d)->cookie, 0) << d;
+
+  second.sinks.pop_back();  // another client went
+  world.panels_.WatchServiceLink();
+  platform::SetNoticeWithdrawHandler({});
+  std::erase(second.sinks, nullptr);
+  world.ExpectConnectedTo(second);
+  world.ExpectEveryMachineAndQueue();
+  EXPECT_EQ(withdrawn, (std::vector<std::string>{"PelService is not running: 0x80010108",
+                                                 "Failed to connect: 0x80040201"}));
+  EXPECT_EQ(boxes_.boxes.size(), 2u);
 }
 
 // The link goes while a new server gets the machines: they all wait, and once the server
@@ -327,8 +522,8 @@ TEST_F(ServerLinkTest, ALossDuringTheReconnectionKeepsTheMachinesNotReachedYet) 
   EXPECT_EQ(world.host_.rebuilt, 2);
 }
 
-// After a stall each machine takes the online flag and the state the server holds, whatever
-// the state; its queue stays. Only a machine the server holds offline is connected again, and
+// After a stall each machine takes the online flag and the state the server holds; its queue
+// stays. Only a machine the server holds offline is connected again, and
 // discovery finding the machines again connects none that the server holds connected.
 TEST_F(ServerLinkTest, AfterAStallEveryMachineTakesTheStateTheServerHolds) {
   struct Case {
@@ -336,17 +531,10 @@ TEST_F(ServerLinkTest, AfterAStallEveryMachineTakesTheStateTheServerHolds) {
     bool online;
     std::int32_t alarmMode;
   };
-  const Case cases[] = {{SEW_NO_PORT, false, 0},
-                        {SEW_OFFLINE, false, 0},
-                        {SEW_IDLE, true, 0},
-                        {SEW_SEW_STARTING, true, 0},
-                        {SEW_SEWING, true, 0},
-                        {SEW_PAUSED, true, 0},
-                        {SEW_COMPLETED, true, 0},
-                        {SEW_ERROR, true, 1},
-                        {SEW_REJECTED, true, 2},
-                        {9, true, 0},
-                        {200, true, 0}};
+  const Case cases[] = {
+      {SEW_NO_PORT, false, 0},     {SEW_OFFLINE, false, 0}, {SEW_IDLE, true, 0},
+      {SEW_SEW_STARTING, true, 0}, {SEW_SEWING, true, 0},   {SEW_PAUSED, true, 0},
+      {SEW_COMPLETED, true, 0},    {SEW_ERROR, true, 1},    {SEW_REJECTED, true, 2}};
   Connect();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.state));
@@ -377,6 +565,57 @@ TEST_F(ServerLinkTest, AfterAStallEveryMachineTakesTheStateTheServerHolds) {
       if (!panels_.IsOnline(0)) panels_.ReconnectMachine(0);
     EXPECT_EQ(Logged("Connect"), reconnected ? 1 : 0);
     EXPECT_EQ(fake_.connections.size(), reconnected ? 2u : 1u);
+  }
+}
+
+// A state the server holds, taken after a stall, leaves a machine as the event of that state
+// does, whatever the state: one above rejected, which the server never sends, too (it shows the
+// machine offline). A machine the server holds open is never connected a second time.
+TEST_F(ServerLinkTest, AfterAStallAStateIsTakenAsItsEventTakesIt) {
+  Connect();
+  struct Shown {
+    bool online, enabled;
+    std::uint32_t sewImage;
+    std::int32_t alarmMode;
+    int queued;
+    TCookie cookie;
+  };
+  // An idle machine with a design queued, which the server then holds in `state`: heard as an
+  // event, or taken after a stall.
+  const auto machineIn = [&](std::int32_t state, bool stall) {
+    panels_.RemoveAllMachines();
+    EXPECT_TRUE(panels_.AddMachine(0, NetworkConn(10, 0, 0, 7, 0x5000), "EMB-7"));
+    const TCookie cookie = panels_.GetMachine(0)->cookie;
+    fake_.FireStatus(cookie, SEW_IDLE);
+    panels_.QueueDesign(0, -1, designmaker::MakeDesign(1, 50, 300, "q"));
+    fake_.states[cookie] = static_cast<TSewingState>(state);
+    if (stall) {
+      fake_.linkState = TLinkState::Stalled;
+      panels_.WatchServiceLink();
+      fake_.linkState = TLinkState::Up;
+      panels_.WatchServiceLink();
+    } else {
+      // The event carries the state in a byte.
+      fake_.FireStatus(cookie, static_cast<TSewingState>(std::clamp(state, 0, 255)));
+    }
+    const TMachineRecord& m = *panels_.GetMachine(0);
+    return Shown{m.online, m.enabled, m.sewImage, m.alarmMode, m.queue.GetCount(), m.cookie};
+  };
+  for (const std::int32_t state : {2, 3, 4, 5, 6, 7, 8, 9, 200, 258, -1}) {
+    SCOPED_TRACE(state);
+    const Shown heard = machineIn(state, false);
+    const Shown taken = machineIn(state, true);
+    EXPECT_EQ(taken.online, heard.online);
+    EXPECT_EQ(taken.online, state >= SEW_IDLE && state <= SEW_REJECTED);
+    EXPECT_EQ(taken.enabled, heard.enabled);
+    EXPECT_EQ(taken.sewImage, heard.sewImage);
+    EXPECT_EQ(taken.alarmMode, heard.alarmMode);
+    EXPECT_EQ(taken.queued, heard.queued);
+    fake_.log.clear();
+    for (int round = 0; round < 3; ++round)
+      if (!panels_.IsOnline(0)) panels_.ReconnectMachine(0);
+    EXPECT_EQ(Logged("Connect"), 0);
+    EXPECT_EQ(panels_.GetMachine(0)->cookie, taken.cookie);
   }
 }
 

@@ -54,6 +54,45 @@ class HookedTrace : public TQuietTraceSink {
   std::function<void(int)> onFrame;
 };
 
+// An SLP agent that announces the machines as SIM-1, SIM-2, ..., and discovery merging what it
+// finds into the panel manager, as the main window's timer does.
+class AgentDiscovery {
+ public:
+  AgentDiscovery(TPanelManager& panels, std::initializer_list<const sim::TSimTcpMachine*> machines)
+      : agent_(StartAgent(machines)),
+        discovery_(panels),  // asks the agent it finds in the environment
+        count_(static_cast<int>(machines.size())) {}
+  bool Ok() const { return agent_->Ok(); }
+  // One round: a request, and every machine's answer merged as it comes.
+  bool Round() {
+    discovery_.SendServiceRequest();
+    int answers = 0;
+    return PumpUntil([&] {
+      while (discovery_.ReceiveAndMerge()) ++answers;
+      return answers == count_;
+    });
+  }
+
+ private:
+  static std::unique_ptr<sim::TSimSlpAgent> StartAgent(
+      std::initializer_list<const sim::TSimTcpMachine*> machines) {
+    sim::TSlpAgentConfig config;
+    int n = 0;
+    for (const sim::TSimTcpMachine* machine : machines) {
+      const std::string number = std::to_string(++n);
+      config.urls.push_back(sim::MachineUrl("127.0.0.1", machine->Port(), "SIM-" + number,
+                                            "02:00:00:00:00:0" + number));
+    }
+    auto agent = std::make_unique<sim::TSimSlpAgent>(config);
+    if (agent->Ok()) ::setenv("PELLORA_SLP_ADDRESS", agent->Address().c_str(), 1);
+    return agent;
+  }
+
+  std::unique_ptr<sim::TSimSlpAgent> agent_;
+  TFoundMachines discovery_;
+  int count_;
+};
+
 class ServerStall : public testing::Test {
  protected:
   void SetUp() override {
@@ -168,22 +207,9 @@ TEST_F(ServerStall, StoppedDuringTheReconnectionEveryMachineAndQueueIsKept) {
 TEST_F(ServerStall, MachinesInErrorAndRejectedComeBackOnlineAndDiscoveryConnectsNoneTwice) {
   sim::TSimTcpMachine alarm(Tcp(sim::Persona::kAlarm), kLive);
   sim::TSimTcpMachine rejecting(Tcp(sim::Persona::kRejecting), kLive);
-  sim::TSlpAgentConfig agentConfig;
-  agentConfig.urls = {sim::MachineUrl("127.0.0.1", alarm.Port(), "SIM-1", "02:00:00:00:00:01"),
-                      sim::MachineUrl("127.0.0.1", rejecting.Port(), "SIM-2", "02:00:00:00:00:02")};
-  sim::TSimSlpAgent agent(agentConfig);
-  ASSERT_TRUE(agent.Ok());
-  ::setenv("PELLORA_SLP_ADDRESS", agent.Address().c_str(), 1);
-  TFoundMachines discovery(panels_);
-  // One round: a request, and its two answers merged as they come.
-  const auto discover = [&] {
-    discovery.SendServiceRequest();
-    int answers = 0;
-    return PumpUntil([&] {
-      while (discovery.ReceiveAndMerge()) ++answers;
-      return answers == 2;
-    });
-  };
+  AgentDiscovery discovery(panels_, {&alarm, &rejecting});
+  ASSERT_TRUE(discovery.Ok());
+  const auto discover = [&] { return discovery.Round(); };
 
   ASSERT_TRUE(discover());
   ASSERT_EQ(panels_.GetMachineCount(), 2);
@@ -224,6 +250,38 @@ TEST_F(ServerStall, MachinesInErrorAndRejectedComeBackOnlineAndDiscoveryConnects
   EXPECT_TRUE(panels_.IsOnline(0));
   EXPECT_TRUE(panels_.IsOnline(1));
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// The server stops while a machine found by discovery is connected: its Connect runs into its
+// deadline and the server makes the connection once it runs again. The machine, and the one
+// found after it while the server does not answer, wait in their places and are connected in
+// their order, the first taking the connection made late; three discovery rounds later the
+// server holds one connection per machine, at the machine's own position.
+TEST_F(ServerStall, AMachineWhoseConnectRunsPastItsDeadlineWaitsInItsPlace) {
+  sim::TSimTcpMachine first(Tcp(), kLive), second(Tcp(), kLive), third(Tcp(), kLive);
+  AgentDiscovery discovery(panels_, {&first, &second, &third});
+  ASSERT_TRUE(discovery.Ok());
+
+  ASSERT_TRUE(panels_.AddMachine(0, first.ConnInfo(), "SIM-1"));
+  Stop(server_);
+  EXPECT_TRUE(panels_.AddMachine(1, second.ConnInfo(), "SIM-2"));  // runs into its deadline
+  EXPECT_TRUE(panels_.AddMachine(2, third.ConnInfo(), "SIM-3"));   // the server does not answer
+  ASSERT_EQ(panels_.GetMachineCount(), 3);
+  EXPECT_EQ(panels_.GetMachine(1)->cookie, 0);
+  EXPECT_EQ(panels_.GetMachine(2)->cookie, 0);
+  Continue(server_);
+
+  ASSERT_TRUE(PumpUntil([&] { return AllOnline(); }, 30s));
+  for (int round = 0; round < 3; ++round) ASSERT_TRUE(discovery.Round()) << round;
+  ASSERT_EQ(panels_.GetMachineCount(), 3);
+  EXPECT_EQ(ServerMachineCount(), 3);
+  for (TDevNo d = 0; d < 3; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_NE(panels_.GetMachine(d)->cookie, 0);
+    EXPECT_EQ(panels_.GetMachine(d)->cookie, ServerCookie(d));
+    EXPECT_EQ(panels_.GetMachine(d)->address, "SIM-" + std::to_string(d + 1));
+    EXPECT_TRUE(panels_.IsOnline(d));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Where a trace frame's counters go for the foot's width: the form's rows on one line each when
-// there is room, a group that does not fit on a line of its own, nothing over anything else.
+// there is room, a group that does not fit on a line of its own, a group no line can hold broken
+// between its items, nothing over anything else.
 #include "hoopdesk/trace/footflow.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,42 +19,63 @@ const std::vector<TFootRow> kRows = {
 struct FlowCase {
   int width;
   std::vector<int> lineOfItem;  // for each item, the line it is on (0 = top)
-  int height;
 };
 
 TEST(FootFlow, GroupsGoOnTheLinesTheWidthAllows) {
   const FlowCase cases[] = {
       // Each row on one line: 4 + 145 + 6 + 48 + 6 + 131 = 340 wide.
-      {344, {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}, 2 + 22 + 2 + 22 + 2},
+      {344, {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},
       // One pixel less: "MR:" and its edit and unit start a line of their own.
-      {343, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}, 2 + 3 * 22 + 2 * 2 + 2},
+      {343, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}},
       // A six-frame tile: the time goes under the speed too.
-      {230, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3}, 2 + 4 * 22 + 3 * 2 + 2},
-      // Narrower than "ST:" and its edit: every group on a line of its own.
-      {100, {0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4}, 2 + 5 * 22 + 4 * 2 + 2},
+      {230, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3}},
+      // Just wide enough for "ST:" and its edit, and for "RT:" to "sec.": no group breaks.
+      {4 + 147 + 4, {0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4}},
+      // Narrower than "ST:" and its edit: every group on a line of its own, and a group wider
+      // than the foot broken where its next item would pass the edge.
+      {100, {0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8, 8, 8}},
   };
+  std::vector<QSize> sizes;
+  for (const TFootRow& row : kRows)
+    for (const TFootGroup& group : row) sizes.insert(sizes.end(), group.begin(), group.end());
   for (const FlowCase& c : cases) {
     const TFootPlan plan = PlanFoot(kRows, c.width);
     ASSERT_EQ(plan.items.size(), c.lineOfItem.size()) << c.width;
-    EXPECT_EQ(plan.height, c.height) << c.width;
+    // A line is as high as its highest item (an edit 22, a line of labels only 16), 2 apart,
+    // below a margin of 2; each item sits in its line's middle.
+    std::vector<int> lineHeights(static_cast<std::size_t>(c.lineOfItem.back()) + 1, 0);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      int& height = lineHeights[static_cast<std::size_t>(c.lineOfItem[i])];
+      height = std::max(height, sizes[i].height());
+    }
+    std::vector<int> lineTops;
+    int top = 2;
+    for (const int height : lineHeights) {
+      lineTops.push_back(top);
+      top += height + 2;
+    }
+    EXPECT_EQ(plan.height, top) << c.width;
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
-      const int line = c.lineOfItem[i];
-      // Each line is 22 high, 2 apart, below a margin of 2; a label 16 high sits in its middle.
-      const int lineTop = 2 + line * 24;
-      EXPECT_EQ(plan.items[i].top(), lineTop + (22 - plan.items[i].height()) / 2)
+      const auto line = static_cast<std::size_t>(c.lineOfItem[i]);
+      EXPECT_EQ(plan.items[i].top(), lineTops[line] + (lineHeights[line] - sizes[i].height()) / 2)
           << c.width << " item " << i;
     }
   }
 }
 
-TEST(FootFlow, ItemsKeepTheirOrderAndGapsAndAGroupWiderThanTheFootIsCutAtItsEdge) {
+TEST(FootFlow, ItemsKeepTheirOrderAndGapsAndOnlyAnItemWiderThanTheFootIsCutAtItsEdge) {
   const TFootPlan plan = PlanFoot(kRows, 100);
-  // "ST:" at the margin, its edit 3 further: 4 + 20 + 3 + 122 ends past the foot's 100.
+  // "ST:" at the margin; its edit (4 + 20 + 3 + 122 would pass the foot's 100) on the next
+  // line, at the margin too, and cut: no line could hold it.
   EXPECT_EQ(plan.items[0].left(), 4);
-  EXPECT_EQ(plan.items[1].left(), 27);
+  EXPECT_EQ(plan.items[1].left(), 4);
   EXPECT_GT(plan.items[1].right(), 100);
-  // The next group starts its own line at the margin.
+  // The next group starts its own line at the margin; the items of a broken group that fit
+  // stay together, 3 apart.
   EXPECT_EQ(plan.items[2].left(), 4);
+  EXPECT_EQ(plan.items[4].left(), 4);
+  EXPECT_EQ(plan.items[5].left(), 4 + 25 + 3);
+  EXPECT_EQ(plan.items[6].left(), 4);
 }
 
 TEST(FootFlow, NoItemIsEverPlacedOverAnother) {

@@ -9,6 +9,7 @@
 
 #include "hoopdesk/trace/tracestatusbar.h"
 #include "pelsrvapi/machinemessages.h"
+#include "shared/frmmarlow.h"
 #include "tracepixels.h"
 #include "traceworld.h"
 
@@ -45,7 +46,7 @@ TEST_F(TraceFrameTest, LoadsTheSentDesignWithItsTotalAndHeader) {
   EXPECT_EQ(total_, design.GetStitchSize(0x10));
   EXPECT_GT(total_, 800);
   EXPECT_FALSE(frame_->isHidden());
-  EXPECT_EQ(frame_->findChild<QLabel*>("HeaderLbl")->text(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(frame_->findChild<QLabel*>("HeaderLbl")->text(), "COM:1: 0000001[Rose]");
   EXPECT_EQ(StatusBar(frame_)->PanelText(0), "Start");
   EXPECT_EQ(StatusBar(frame_)->PanelText(1), "");
   EXPECT_EQ(SewnTotal(world_, 1, "0000001.10o"), total_);
@@ -59,10 +60,10 @@ TEST_F(TraceFrameTest, ANarrowFrameCutsItsHeaderShortWithTheWholeTextAsItsTip) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(header->text().endsWith(QChar(0x2026))) << header->text().toStdString();
   EXPECT_LE(header->fontMetrics().horizontalAdvance(header->text()), header->width());
-  EXPECT_EQ(header->toolTip(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(header->toolTip(), "COM:1: 0000001[Rose]");
   world_.trace->resize(700, 560);
   QCoreApplication::processEvents();
-  EXPECT_EQ(header->text(), "machine-1: 0000001[Rose]");
+  EXPECT_EQ(header->text(), "COM:1: 0000001[Rose]");
   EXPECT_EQ(header->toolTip(), "");
 }
 
@@ -80,6 +81,49 @@ TEST_F(TraceFrameTest, ProgressShowsTheCountersAndRunState) {
   EXPECT_EQ(Edit(frame_, "SecEdt"), "00");
   world_.trace->SetTraceMemory(0, 1234);
   EXPECT_EQ(Edit(frame_, "MemEdt"), "  1234");
+}
+
+// Designs of ten thousand stitches and more are ordinary, and a send file holds over twenty
+// million: in a frame as wide as one of six tiled at the window's size, the stitch count and the
+// remaining time show whole at every size of design, and no counter is drawn over another.
+TEST_F(TraceFrameTest, CountersOfLargeDesignsShowWholeInASixFrameTile) {
+  struct Case {
+    std::int32_t total, at;
+    const char* stitches;
+  };
+  const Case cases[] = {
+      {12345, 4938, "4938/12345 (40%)"},
+      {123456, 50000, "50000/123456 (40%)"},
+      {1234567, 493827, "493827/1234567 (40%)"},
+      {TStitchFormatMarlow::kMaxDesignRecords, 1, "1/22369621 (0%)"},
+      {TStitchFormatMarlow::kMaxDesignRecords, TStitchFormatMarlow::kMaxDesignRecords - 1,
+       "22369620/22369621 (99%)"},
+  };
+  // Two frames side by side, each as wide as one of a 3 x 2 tile of the window the program opens.
+  world_.trace->resize(2 * 232, 560);
+  QCoreApplication::processEvents();
+  const QWidget* foot = frame_->findChild<QWidget*>("PanelFoot");
+  ASSERT_NE(foot, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stitches);
+    // At one stitch a second every stitch left is a second: the longest remaining time.
+    world_.trace->SetTraceProgress(0, 0x11, c.at, 0, 6, 1, c.total);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Edit(frame_, "StitchEdt"), c.stitches);
+    for (const char* name : {"StitchEdt", "MinEdt"}) {
+      const auto* edit = frame_->findChild<QLineEdit*>(name);
+      EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()),
+                edit->contentsRect().width() - 4)
+          << name << " " << edit->text().toStdString();
+    }
+    const QList<QWidget*> items = foot->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* item : items) {
+      EXPECT_TRUE(foot->rect().contains(item->geometry())) << item->objectName().toStdString();
+      for (const QWidget* other : items)
+        EXPECT_TRUE(item == other || !item->geometry().intersects(other->geometry()))
+            << item->objectName().toStdString() << " over " << other->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(TraceFrameTest, TheTraceAdvancesStepByStep) {
