@@ -43,4 +43,9 @@ struct TMachineRecord {
   std::string sewingFile;       // the file the machine last acknowledged
   // The queued design whose transfer this program started and whose end has not come yet.
   std::optional<TQueuedJob> sending;
+  // The machine's line went and has not come back: its panel says so, its queue stays.
+  bool lineLost = false;
+  // The state the machine was in when a send to it was answered "Try later again": the
+  // machine's own offers raise no second box until its state changes or the operator sends.
+  std::optional<TSewingState> triedLaterIn;
 };

@@ -134,11 +134,18 @@ class TPanelManager : public TMachineSource {
     sendFolder_ = std::move(folder);
     awaitSendFolder_ = std::move(awaitFolder);
   }
+  // Who asks for a send: the operator (a send button), or the machine, offering to receive.
+  enum class TSendAsker { Operator, Machine };
   // Streams design 0 of the machine's queue to it, writing its native files first when it has
   // none yet (once for a synchronised group). The design stays queued until its transfer ends.
-  void SendDesign(TDevNo d);
+  // A machine that cannot take it now gets one "Try later again" box; its own further offers
+  // show none until its state changes or the operator sends to it.
+  void SendDesign(TDevNo d, TSendAsker asker = TSendAsker::Operator);
   // Sends on every machine whose send button is enabled, in list order.
   void SendAll();
+  // The server reported machine d in this state: a "Try later again" box shown while it was in
+  // another one no longer holds its offers back.
+  void NoteReportedState(TDevNo d, std::uint8_t state);
   // Removes queued design k of machine d (of every group member whose design k is that job),
   // but never a design while it is being sent.
   void DiscardQueuedDesign(int position, TDevNo d);
@@ -271,6 +278,9 @@ class TPanelManager : public TMachineSource {
   void ReplayEarlyEvents(TCookie cookie);
   // A box of the sending code; while it shows, further sends do nothing.
   void ShowSendBox(std::int32_t messageId, const std::string& detail);
+  // The server answered a send to machine d (under cookie) with "Try later again": the box,
+  // unless the machine asked and has had it in its present state.
+  void TellTryLater(TDevNo d, TCookie cookie, TSendAsker asker);
   // The server, while it answers; null otherwise.
   IPelSrvObject* Server() const { return link_.Object(); }
   // The server stopped answering or went: every machine offline, a running transfer ended.

@@ -104,9 +104,11 @@ TEST_F(ServerLinkTest, AnIdleLinkIsProbed) {
 }
 
 // A dead server's link is replaced step by step: the window goes on between the steps, and the
-// new server learns the sink and the machines.
+// new server learns the sink and the machines; as each machine's line comes up there, its kept
+// design can be sent.
 TEST_F(ServerLinkTest, DeadServerIsReplacedByANewOneThatGetsTheMachines) {
   TFakeService second;
+  second.newConnectionState = SEW_NO_PORT;
   std::deque<HRESULT> steps = {E_PENDING, E_PENDING, S_OK};
   int asks = 0;
   RecordingHost host;
@@ -145,10 +147,15 @@ TEST_F(ServerLinkTest, DeadServerIsReplacedByANewOneThatGetsTheMachines) {
   ASSERT_EQ(second.connections.size(), 2u);
   EXPECT_EQ(host.rebuilt, 1);
   for (TDevNo d = 0; d < 2; ++d) {
-    EXPECT_EQ(panels.GetMachine(d)->cookie, second.connections[d].cookie);
+    SCOPED_TRACE(d);
+    const TCookie cookie = panels.GetMachine(d)->cookie;
+    EXPECT_EQ(cookie, second.connections[d].cookie);
     EXPECT_EQ(panels.QueuedDesignCount(d), 1);
-    second.FireStatus(panels.GetMachine(d)->cookie, SEW_IDLE);
+    EXPECT_FALSE(panels.CanSend(d)) << "its line is not up yet";
+    second.states[cookie] = SEW_IDLE;
+    second.FireStatus(cookie, SEW_IDLE);
     EXPECT_TRUE(panels.IsOnline(d));
+    EXPECT_TRUE(panels.CanSend(d));
   }
   EXPECT_EQ(boxes_.boxes.size(), 1u);
 }
