@@ -37,6 +37,7 @@ class ServerLinkTest : public PanelWorld {
       EXPECT_FALSE(m.canSend);
       EXPECT_EQ(m.sewImage, kSewImageOffline);
       EXPECT_EQ(m.progress, 0);
+      EXPECT_TRUE(m.lineLost) << "the panel says the connection went";
     }
   }
   BoxCatcher boxes_;
@@ -82,6 +83,7 @@ TEST_F(ServerLinkTest, StalledServerShowsOneNoticeAndComesBackWithTheSameMachine
     EXPECT_EQ(panels_.GetMachine(d)->cookie, before[d]);
     EXPECT_EQ(panels_.QueuedDesignCount(d), 1);
     EXPECT_TRUE(panels_.IsOnline(d));
+    EXPECT_FALSE(panels_.GetMachine(d)->lineLost);
   }
   EXPECT_TRUE(panels_.IsMachineBusy(1));
   EXPECT_EQ(panels_.GetMachine(1)->sewImage, kSewImageSending);
