@@ -201,7 +201,8 @@ class TPanelManager : public TMachineSource {
   int GetFirstVisible() const { return slots_.FirstVisible(); }
   // The machine whose panel lies under the global point and can take a design, or -1.
   int MachineAtPoint(const QPoint& global) const;
-  // The queued design under a point of slot's panel image, or -1.
+  // The queued design under a point of slot's panel image, or -1 (also while the machine's line
+  // is lost: its panel shows no queue).
   int DesignAtPoint(int slot, const QPoint& point) const;
   // Sets the queue scroll bar up for the longest queue in view.
   void UpdateQueueScroll();

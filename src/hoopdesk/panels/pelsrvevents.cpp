@@ -58,13 +58,15 @@ void TPelSrvEvents::OnStatusChange(std::int32_t dwCookie, std::uint8_t state) {
   } else if (state == SEW_REJECTED) {
     panels_.SetAlarm(i, 2);
   } else {
+    const bool back = !panels_.IsOnline(i);
     panels_.SetOnline(i, true);
     panels_.SetEnabled(i, !panels_.IsMachineBusy(i));
     panels_.UpdateSewImage(i);
     if (TTraceSink* trace = panels_.GetTraceSink()) trace->ClearTraceStatus(i);
-    // Designs kept while it was away, or left by a transfer a dead server took with it, can
-    // be sent now.
-    panels_.UpdateSendButtons(i, false);
+    // Designs kept while it was away, or left by a transfer a dead server took with it, can be
+    // sent now. Asked only on its return: every progress reply of a sewing machine reports its
+    // state again.
+    if (back) panels_.UpdateSendButtons(i, false);
   }
   // The server calls above may have run events that changed the list.
   i = panels_.FindMachineByCookie(dwCookie);
