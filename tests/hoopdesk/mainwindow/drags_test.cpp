@@ -32,6 +32,27 @@ namespace {
 
 // ---- Queued designs ----
 
+// The window with `machines` serial machines, each reported idle, on the Send tab.
+std::unique_ptr<TFPellora> SendTabWithIdleMachines(PelloraWorld& world, int machines) {
+  world.SerialMachines(machines);
+  auto window = world.StartWindow();
+  window->Ui().PageControl->setCurrentWidget(window->Ui().TabSend);
+  for (TDevNo d = 0; d < machines; ++d)
+    world.fake.FireStatus(window->Panels().GetMachine(d)->cookie, SEW_IDLE);
+  return window;
+}
+
+// The rose, then the daisy, queued on machine 0 from the layout.
+::testing::AssertionResult QueueRoseAndDaisy(PelloraWorld& world, TFPellora& window) {
+  for (const char* name : {"rose.10o", "daisy.10o"}) {
+    if (!window.AddDesignToLayout((world.Work() / name).string(), 0, 0))
+      return ::testing::AssertionFailure() << "cannot open " << name;
+    window.Panels().QueueDesign(0, -1, window.Layout().CurrentDesign());
+    window.ClearLayout(true);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 struct QueuedCase {
   const char* what;
   bool dragSent;       // the design sent is pressed, else the one after it
@@ -54,20 +75,13 @@ TEST(QueuedDrags, TheDesignBeingSentStaysAndItsEndTakesOnlyIt) {
     for (const QueuedCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (group ? ", in a group" : ""));
       PelloraWorld world;
-      world.SerialMachines(2);
-      auto window = world.StartWindow();
+      auto window = SendTabWithIdleMachines(world, 2);
       const TFPelloraUi& ui = window->Ui();
-      ui.PageControl->setCurrentWidget(ui.TabSend);
       TPanelManager& panels = window->Panels();
       IPelSrvEvents& sink = *world.fake.sinks.at(0);
-      for (TDevNo d : {0, 1}) world.fake.FireStatus(panels.GetMachine(d)->cookie, SEW_IDLE);
       if (group)
         for (TDevNo d : {0, 1}) sink.OnSyncSetup(2, panels.GetMachine(d)->cookie, 1);
-      for (const char* name : {"rose.10o", "daisy.10o"}) {
-        ASSERT_TRUE(window->AddDesignToLayout((world.Work() / name).string(), 0, 0));
-        panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
-        window->ClearLayout(true);
-      }
+      ASSERT_TRUE(QueueRoseAndDaisy(world, *window));
       QCoreApplication::processEvents();
       const std::vector<TDevNo> sending =
           group ? std::vector<TDevNo>{0, 1} : std::vector<TDevNo>{0};
@@ -131,19 +145,11 @@ TEST(QueuedDrags, AnOfflineMachinesHiddenQueueCannotBeDragged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PelloraWorld world;
-    world.SerialMachines(1);
-    auto window = world.StartWindow();
+    auto window = SendTabWithIdleMachines(world, 1);
     const TFPelloraUi& ui = window->Ui();
-    ui.PageControl->setCurrentWidget(ui.TabSend);
     TPanelManager& panels = window->Panels();
     const TCookie cookie = panels.GetMachine(0)->cookie;
-    world.fake.FireStatus(cookie, SEW_IDLE);
-    for (const char* name : {"rose.10o", "daisy.10o"}) {
-      ASSERT_TRUE(
-          window->AddDesignToLayout(QString::fromStdString((world.Work() / name).string()), 0, 0));
-      panels.QueueDesign(0, -1, window->Layout().CurrentDesign());
-      window->ClearLayout(true);
-    }
+    ASSERT_TRUE(QueueRoseAndDaisy(world, *window));
     const auto goOffline = [&] {
       world.fake.states[cookie] = SEW_OFFLINE;
       world.fake.FireStatus(cookie, SEW_OFFLINE);
