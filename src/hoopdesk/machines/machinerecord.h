@@ -23,6 +23,11 @@ inline bool TakesDesigns(TSewingState state) {
   return state != SEW_NO_PORT && state != SEW_OFFLINE && state != SEW_ERROR;
 }
 
+// A machine in these states may be sent its queued design: its send button is enabled.
+inline bool SendReady(TSewingState state) {
+  return state == SEW_IDLE || state == SEW_COMPLETED || state == SEW_ERROR || state == SEW_REJECTED;
+}
+
 struct TMachineRecord {
   bool online = false;  // the server reports the machine connected (states 2 to 6)
   bool shown = true;    // picture, label and send button visible

@@ -17,9 +17,7 @@ void TPanelManager::UpdateSendButtons(TDevNo d, bool all) {
   const int to = all ? GetMachineCount() : d + 1;
   for (int i = from; i < to; ++i) {
     if (!GetMachine(i)) continue;
-    const TSewingState state = MachineState(i);
-    const bool ready =
-        state == SEW_IDLE || state == SEW_COMPLETED || state == SEW_ERROR || state == SEW_REJECTED;
+    const bool ready = SendReady(MachineState(i));
     SetCanSend(i, QueuedDesignCount(i) > 0 && ready);
   }
 }

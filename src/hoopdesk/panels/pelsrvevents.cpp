@@ -64,9 +64,11 @@ void TPelSrvEvents::OnStatusChange(std::int32_t dwCookie, std::uint8_t state) {
     panels_.UpdateSewImage(i);
     if (TTraceSink* trace = panels_.GetTraceSink()) trace->ClearTraceStatus(i);
     // Designs kept while it was away, or left by a transfer a dead server took with it, can be
-    // sent now. Asked only on its return: every progress reply of a sewing machine reports its
-    // state again.
-    if (back) panels_.UpdateSendButtons(i, false);
+    // sent now, by the state it came back in (a transfer of ours it carried has ended). No
+    // server call: the events of a machine whose line comes and goes arrive during it.
+    if (back)
+      panels_.SetCanSend(
+          i, panels_.QueuedDesignCount(i) > 0 && SendReady(static_cast<TSewingState>(state)));
   }
   // The server calls above may have run events that changed the list.
   i = panels_.FindMachineByCookie(dwCookie);
