@@ -37,6 +37,9 @@ class TFakeService : public IPelSrvObject {
   std::deque<HRESULT> connectResults;
   // Cookie handed to the next successful Connect; 0 means the next unused one.
   TCookie nextCookie = 0;
+  // The state a new connection starts in: a networked machine's line comes up only later, and
+  // its state with an event.
+  TSewingState newConnectionState = SEW_IDLE;
   // Results of the next SendStartStream calls, in order; S_OK once they are used up. A started
   // transfer counts as running (IsSending) until the test ends it.
   std::deque<HRESULT> sendResults;
@@ -165,7 +168,7 @@ class TFakeService : public IPelSrvObject {
           if (hr != S_OK) return hr;
           *cookie = nextCookie != 0 ? std::exchange(nextCookie, 0) : ++lastCookie_;
           connections.push_back(TConnection{*cookie, p, host, true});
-          states[*cookie] = SEW_IDLE;
+          states[*cookie] = newConnectionState;
           return S_OK;
         },
         cookie);

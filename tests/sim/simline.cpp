@@ -125,11 +125,19 @@ void TSimLine::SetTiming(TLineTiming timing) {
 }
 
 void TSimLine::DropLine() {
-  Call([&](TSimMachine&) {
+  Call([&](TSimMachine& machine) {
     if (ownsLine_ && lineFd_ >= 0) {
       ::close(lineFd_);
       lineFd_ = -1;
+      machine.LineDropped();
     }
+  });
+}
+
+void TSimLine::ReplaceListener(int listenFd) {
+  Call([&](TSimMachine&) {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = listenFd;
   });
 }
 
@@ -185,6 +193,7 @@ void TSimLine::Run() {
         } else if (ownsLine_ && (got == 0 || (errno != EINTR && errno != EAGAIN))) {
           ::close(lineFd_);  // the server closed its end
           lineFd_ = -1;
+          machine_->LineDropped();
         } else if (!ownsLine_) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));  // no slave open yet
         }
@@ -207,6 +216,11 @@ TSimTcpMachine::TSimTcpMachine(TSimConfig config, TLineTiming timing, std::uint1
 }
 
 TSimTcpMachine::~TSimTcpMachine() { Stop(); }
+
+void TSimTcpMachine::SetReachable(bool reachable) {
+  sockaddr_in bound{};
+  ReplaceListener(reachable ? ListenOnLoopback(port_, bound) : -1);
+}
 
 TConnInfo TSimTcpMachine::ConnInfo() const {
   TConnInfo info{};

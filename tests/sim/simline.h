@@ -58,6 +58,9 @@ class TSimLine {
   void Stop();
   // Drops the current line (TCP: closes the accepted socket; the listener stays).
   void DropLine();
+  // Watches `listenFd` for new connections from now on, in place of the listener before, which
+  // is closed (-1: none; new connections are refused).
+  void ReplaceListener(int listenFd);
 
  private:
   class FdPipe;
@@ -88,6 +91,9 @@ class TSimTcpMachine : public TSimLine {
   TConnInfo ConnInfo() const;
   std::uint16_t Port() const { return port_; }
   void Hangup() { DropLine(); }
+  // An unreachable machine refuses new connections, as one does while it restarts or still
+  // holds a line that went; a line it has stays up.
+  void SetReachable(bool reachable);
 
  private:
   std::uint16_t port_ = 0;  // host byte order

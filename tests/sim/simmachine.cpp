@@ -93,6 +93,15 @@ void TSimMachine::SendReply(std::uint8_t code, std::span<const std::uint8_t> pay
   line_.Write(record);
 }
 
+void TSimMachine::SendRaw(std::span<const std::uint8_t> bytes) {
+  if (!Mute()) line_.Write(bytes);
+}
+
+void TSimMachine::LineDropped() {
+  receiving_ = false;
+  word_ = 0;
+}
+
 void TSimMachine::HandleCommand(std::span<const std::uint8_t> command) {
   if (config_.persona == Persona::kModem) {
     if (command[0] == 0x41) {

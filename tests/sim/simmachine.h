@@ -93,6 +93,10 @@ class TSimMachine {
   void SetPersona(Persona persona, std::int32_t atBlock = 1);
   // Any reply record: the code and its payload, written in the wire's length.
   void SendReply(std::uint8_t code, std::span<const std::uint8_t> payload = {});
+  // Bytes as they stand, whatever records they make or cut (a machine sending noise).
+  void SendRaw(std::span<const std::uint8_t> bytes);
+  // Its line went: a transfer it was receiving is abandoned, its offer with it.
+  void LineDropped();
   // A progress reply (0x11, 0x12, 0x13, 0x1E) with the needle, byte 2 and the stitch number.
   void SendProgressReply(std::uint8_t code, std::uint8_t second, std::uint32_t stitch);
 

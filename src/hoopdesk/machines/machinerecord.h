@@ -23,6 +23,11 @@ inline bool TakesDesigns(TSewingState state) {
   return state != SEW_NO_PORT && state != SEW_OFFLINE && state != SEW_ERROR;
 }
 
+// A machine in these states may be sent its queued design: its send button is enabled.
+inline bool SendReady(TSewingState state) {
+  return state == SEW_IDLE || state == SEW_COMPLETED || state == SEW_ERROR || state == SEW_REJECTED;
+}
+
 struct TMachineRecord {
   bool online = false;  // the server reports the machine connected (states 2 to 6)
   bool shown = true;    // picture, label and send button visible
@@ -43,4 +48,9 @@ struct TMachineRecord {
   std::string sewingFile;       // the file the machine last acknowledged
   // The queued design whose transfer this program started and whose end has not come yet.
   std::optional<TQueuedJob> sending;
+  // The machine's line went and has not come back: its panel says so, its queue stays.
+  bool lineLost = false;
+  // The state the machine was in when a send to it was answered "Try later again": the
+  // machine's own offers raise no second box until its state changes or the operator sends.
+  std::optional<TSewingState> triedLaterIn;
 };

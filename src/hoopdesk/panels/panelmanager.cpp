@@ -199,7 +199,8 @@ void TPanelManager::ServiceLost(HRESULT why) {
     record->alarmTicks = 0;
     // A server that went took its synchronised group with it; a stalled one still has it.
     if (gone) record->inSyncGroup = false;
-    // As an offline event, but the queue stays: the designs go when the machine is back.
+    // As an offline event: the queue stays, the designs go when the machine is back.
+    record->lineLost = true;
     SetOnline(i, false);
     SetEnabled(i, false);
     SetBusy(i, false);
@@ -258,6 +259,7 @@ void TPanelManager::ReconnectAllMachines() {
     waiting.palette = std::move(record.palette);
     waiting.queue = std::move(record.queue);
     waiting.address = std::move(record.address);
+    waiting.lineLost = record.lineLost;
     record = std::move(waiting);
   }
   early_.Clear();

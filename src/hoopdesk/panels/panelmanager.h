@@ -138,11 +138,18 @@ class TPanelManager : public TMachineSource {
     sendFolder_ = std::move(folder);
     awaitSendFolder_ = std::move(awaitFolder);
   }
+  // Who asks for a send: the operator (a send button), or the machine, offering to receive.
+  enum class TSendAsker { Operator, Machine };
   // Streams design 0 of the machine's queue to it, writing its native files first when it has
   // none yet (once for a synchronised group). The design stays queued until its transfer ends.
-  void SendDesign(TDevNo d);
+  // A machine that cannot take it now gets one "Try later again" box; its own further offers
+  // show none until its state changes or the operator sends to it.
+  void SendDesign(TDevNo d, TSendAsker asker = TSendAsker::Operator);
   // Sends on every machine whose send button is enabled, in list order.
   void SendAll();
+  // The server reported machine d in this state: a "Try later again" box shown while it was in
+  // another one no longer holds its offers back.
+  void NoteReportedState(TDevNo d, std::uint8_t state);
   // Removes queued design k of machine d; in the synchronised group, the copy of that group job
   // from every member, wherever it stands in the member's queue. Never a copy being sent.
   void DiscardQueuedDesign(int position, TDevNo d);
@@ -198,7 +205,8 @@ class TPanelManager : public TMachineSource {
   int GetFirstVisible() const { return slots_.FirstVisible(); }
   // The machine whose panel lies under the global point and can take a design, or -1.
   int MachineAtPoint(const QPoint& global) const;
-  // The queued design under a point of slot's panel image, or -1.
+  // The queued design under a point of slot's panel image, or -1 (also while the machine's line
+  // is lost: its panel shows no queue).
   int DesignAtPoint(int slot, const QPoint& point) const;
   // Sets the queue scroll bar up for the longest queue in view.
   void UpdateQueueScroll();
@@ -275,6 +283,9 @@ class TPanelManager : public TMachineSource {
   void ReplayEarlyEvents(TCookie cookie);
   // A box of the sending code; while it shows, further sends do nothing.
   void ShowSendBox(std::int32_t messageId, const std::string& detail);
+  // The server answered a send to machine d (under cookie) with "Try later again": the box,
+  // unless the machine asked and has had it in its present state.
+  void TellTryLater(TDevNo d, TCookie cookie, TSendAsker asker);
   // The server, while it answers; null otherwise.
   IPelSrvObject* Server() const { return link_.Object(); }
   // The server stopped answering or went: every machine offline, a running transfer ended.

@@ -12,6 +12,7 @@ constexpr QRgb kPanelWhite = 0xFFFFFF;
 constexpr QRgb kPanelSilver = 0xC0C0C0;
 constexpr QRgb kThumbnailFrame = 0x808080;
 constexpr int kNumberPointSize = 7;
+constexpr int kNoteMargin = 4;  // the note keeps off the border
 
 // A rectangle outline covering columns left..right - 1 and rows top..bottom - 1.
 void Outline(QPainter& painter, int left, int top, int right, int bottom, QRgb colour) {
@@ -46,12 +47,19 @@ void PaintThumbnails(QPainter& painter, const TPanelGeometry& geometry, TStitch&
 }  // namespace
 
 QImage PaintPanel(int width, int height, int off, bool canTake, TStitch& queue,
-                  const TColorInfo* palette) {
+                  const TColorInfo* palette, const QString& note) {
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return image;
   image.fill(QColor::fromRgb(canTake ? kPanelWhite : kPanelSilver));
   QPainter painter(&image);
-  if (canTake) PaintThumbnails(painter, TPanelGeometry(width, height, off), queue, palette);
+  if (canTake) {
+    PaintThumbnails(painter, TPanelGeometry(width, height, off), queue, palette);
+  } else if (!note.isEmpty()) {
+    painter.setPen(Qt::black);
+    painter.drawText(
+        QRect(kNoteMargin, kNoteMargin, width - 2 * kNoteMargin, height - 2 * kNoteMargin),
+        Qt::AlignCenter | Qt::TextWordWrap, note);
+  }
   Outline(painter, 0, 0, width, height, 0x000000);
   return image;
 }

@@ -17,9 +17,7 @@ void TPanelManager::UpdateSendButtons(TDevNo d, bool all) {
   const int to = all ? GetMachineCount() : d + 1;
   for (int i = from; i < to; ++i) {
     if (!GetMachine(i)) continue;
-    const TSewingState state = MachineState(i);
-    const bool ready =
-        state == SEW_IDLE || state == SEW_COMPLETED || state == SEW_ERROR || state == SEW_REJECTED;
+    const bool ready = SendReady(MachineState(i));
     SetCanSend(i, QueuedDesignCount(i) > 0 && ready);
   }
 }
@@ -112,7 +110,11 @@ int TPanelManager::MachineAtPoint(const QPoint& global) const {
 
 int TPanelManager::DesignAtPoint(int slot, const QPoint& point) const {
   if (slot < 0 || slot >= kPanelSlots) return -1;
-  const int count = QueuedDesignCount(SlotToMachine(slot));
+  // A machine whose line went keeps its queue, but its panel is a silver box that shows none of
+  // it: nothing there can be pressed, dragged to the trash or opened.
+  const TMachineRecord* record = GetMachine(SlotToMachine(slot));
+  if (!record || record->lineLost) return -1;
+  const int count = record->queue.GetCount();
   const QWidget* image = slots_.FirstImage();
   if (count == 0 || !image) return -1;
   return TPanelGeometry(image->width(), image->height(), slots_.QueueOffset())

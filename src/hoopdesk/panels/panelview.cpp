@@ -4,6 +4,8 @@
 
 #include "hoopdesk/panels/panelmanager.h"
 #include "hoopdesk/panels/panelpicture.h"
+#include "pelsrvapi/messageids.h"
+#include "platform/messages.h"
 #include "shared/stitch.h"
 
 void TPanelManager::ArrangePanels() {
@@ -53,9 +55,13 @@ void TPanelManager::PaintPanelNow(TDevNo d) {
   TMachineRecord* record = GetMachine(d);
   QLabel* const image = slots_.ImageOf(d);
   if (!record || !image) return;
+  // A machine whose line went says why it takes nothing; its queue waits for its return.
+  const QString note = !canTake && record->lineLost
+                           ? QString::fromStdString(platform::MessageText(kMsgDisconnected))
+                           : QString();
   image->setPixmap(
       QPixmap::fromImage(PaintPanel(image->width(), image->height(), slots_.QueueOffset(), canTake,
-                                    record->queue, &record->palette)));
+                                    record->queue, &record->palette, note)));
 }
 
 void TPanelManager::ShowMachinesFrom(TDevNo first) {

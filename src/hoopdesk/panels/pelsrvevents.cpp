@@ -21,29 +21,33 @@ HRESULT TPelSrvEvents::Unadvise(IPelSrvObject& server) {
 }
 
 void TPelSrvEvents::OnStatusChange(std::int32_t dwCookie, std::uint8_t state) {
-  const int i = panels_.FindMachineByCookie(dwCookie);
+  int i = panels_.FindMachineByCookie(dwCookie);
   if (i < 0) {
     // The state of a machine whose Connect call has not returned yet.
     panels_.HoldEarlyStatus(dwCookie, state);
     return;
   }
   panels_.NewerStatusHandled(dwCookie);
+  panels_.NoteReportedState(i, state);
   // Only 2 to 6 are online states; a code the machine server does not know is none of them.
   const bool lost = state < SEW_IDLE || state > SEW_REJECTED;
+  if (TMachineRecord* record = panels_.GetMachine(i)) record->lineLost = lost;
   if (lost) {
     panels_.SetOnline(i, false);
     panels_.SetEnabled(i, false);
+    panels_.SetCanSend(i, false);
     panels_.SetBusy(i, false);
     panels_.SetSewImage(i, kSewImageOffline);
-    // A transfer the line took with it did not end normally.
+    // A transfer the line took with it did not end normally. The queue stays: the machine
+    // never received its designs, and they are sent once it is back.
     panels_.TransferEnded(i, false);
-    panels_.ClearQueue(i);
-    // Only a frame the machine has: the window makes none for a machine that went away.
+    // Only a frame the machine has: the window makes none for a machine that went away. The
+    // loss is shown before the frame is, so that a frame without a design shows it too.
     if (TTraceSink* trace = panels_.GetTraceSink()) {
       trace->LoadTraceDesign(i, "");
-      trace->ShowTraceFrame(i, true);
       trace->SetTraceProgress(i, kTraceStopped, 0, kMsgDisconnected, 0, 0, 0);
       trace->ClearTraceCounters(i);
+      trace->ShowTraceFrame(i, true);
     }
   } else if (state == SEW_ERROR) {
     panels_.SetAlarm(i, 1);
@@ -54,12 +58,21 @@ void TPelSrvEvents::OnStatusChange(std::int32_t dwCookie, std::uint8_t state) {
   } else if (state == SEW_REJECTED) {
     panels_.SetAlarm(i, 2);
   } else {
+    const bool back = !panels_.IsOnline(i);
     panels_.SetOnline(i, true);
     panels_.SetEnabled(i, !panels_.IsMachineBusy(i));
     panels_.UpdateSewImage(i);
     if (TTraceSink* trace = panels_.GetTraceSink()) trace->ClearTraceStatus(i);
+    // Designs kept while it was away, or left by a transfer a dead server took with it, can be
+    // sent now, by the state it came back in (a transfer of ours it carried has ended). No
+    // server call: the events of a machine whose line comes and goes arrive during it.
+    if (back)
+      panels_.SetCanSend(
+          i, panels_.QueuedDesignCount(i) > 0 && SendReady(static_cast<TSewingState>(state)));
   }
-  panels_.DrawPanel(i);
+  // The server calls above may have run events that changed the list.
+  i = panels_.FindMachineByCookie(dwCookie);
+  if (i >= 0) panels_.DrawPanel(i);
   panels_.RefreshPanelImages();
   if (lost) panels_.SyncSetup(0, dwCookie, false);
 }
@@ -152,5 +165,5 @@ void TPelSrvEvents::OnSyncSetup(std::int32_t nSyncMode, std::int32_t dwCookie, s
 
 void TPelSrvEvents::OnSendStart(std::int32_t dwCookie) {
   const int i = panels_.FindMachineByCookie(dwCookie);
-  if (i >= 0) panels_.SendDesign(i);
+  if (i >= 0) panels_.SendDesign(i, TPanelManager::TSendAsker::Machine);
 }

@@ -24,11 +24,13 @@ constexpr HRESULT kRetryLater = static_cast<HRESULT>(0x8001010A);  // RPC_E_SERV
 
 }  // namespace
 
-void TPanelManager::SendDesign(TDevNo d) {
+void TPanelManager::SendDesign(TDevNo d, TSendAsker asker) {
   // A box of an earlier send is still open (events and timers run inside it): a machine that
   // offers again meanwhile gets nothing, so boxes never pile up.
   if (sendBoxOpen_) return;
   TMachineRecord* record = GetMachine(d);
+  // The operator asks anew: an answer to come is told again.
+  if (record && asker == TSendAsker::Operator) record->triedLaterIn.reset();
   // A machine without a cookie has no connection the server could report on.
   if (!Server() || !record || record->queue.GetCount() == 0 || record->cookie == 0) return;
   TStitchItem* design = record->queue.GetItem(0);
@@ -65,7 +67,7 @@ void TPanelManager::SendDesign(TDevNo d) {
   }
   const std::unique_ptr<platform::MemStream> stream = design->Save();
   if (!stream) return;
-  // An offline event during the call drops the queue: keep what is needed afterwards.
+  // Events during the call may change the list: keep what is needed afterwards.
   const std::string fileName = design->FileName;
   const TCookie cookie = record->cookie;
   record->alarmMode = 0;
@@ -81,7 +83,7 @@ void TPanelManager::SendDesign(TDevNo d) {
     if (now && now->cookie == cookie && now->sending == sent) now->sending = before;
   }
   if (hr == kRetryLater) {
-    ShowSendBox(kMsgTryLater, "");
+    TellTryLater(d, cookie, asker);
     return;
   }
   if (hr != S_OK) return;
@@ -89,11 +91,17 @@ void TPanelManager::SendDesign(TDevNo d) {
   // running makes the panel show one. A transfer that already ended has reported its end.
   std::int32_t sending = 0;
   server = Server();
-  if (!server || FAILED(server->IsSending(cookie, &sending)) || sending == 0) return;
-  // Shown whatever state the machine reported before: the server runs the transfer. Only a
-  // machine that went offline during the call (its queue dropped) is not shown sending.
+  if (!server || FAILED(server->IsSending(cookie, &sending))) return;
+  if (sending == 0) {
+    // Nothing runs and no end is owed: a later end of a transfer (a stray one) takes nothing.
+    TMachineRecord* now = GetMachine(d);
+    if (now && now->cookie == cookie && now->sending == sent) now->sending = before;
+    return;
+  }
+  // Shown whatever state the machine reported before: the server runs the transfer. Only the
+  // machine asked, still in its place with a design queued and its line up, is shown sending.
   const TMachineRecord* now = GetMachine(d);
-  if (!now || now->cookie != cookie || now->queue.GetCount() == 0) return;
+  if (!now || now->cookie != cookie || now->lineLost || now->queue.GetCount() == 0) return;
   SetCanSend(d, false);
   SetEnabled(d, false);
   SetSewImage(d, kSewImageSending);
@@ -109,6 +117,24 @@ void TPanelManager::ShowSendBox(std::int32_t messageId, const std::string& detai
   sendBoxOpen_ = true;
   ShowMessageBox(true, messageId, detail);
   sendBoxOpen_ = false;
+}
+
+void TPanelManager::TellTryLater(TDevNo d, TCookie cookie, TSendAsker asker) {
+  const TMachineRecord* record = GetMachine(d);
+  if (!record || record->cookie != cookie) return;
+  // A machine that keeps offering while it cannot take a design would raise a box at every
+  // offer, and the window could not be used between them.
+  if (asker == TSendAsker::Machine && record->triedLaterIn) return;
+  const TSewingState state = MachineState(d);
+  // The state query may run events: the machine is found again by its cookie.
+  if (TMachineRecord* now = GetMachine(FindMachineByCookie(cookie))) now->triedLaterIn = state;
+  ShowSendBox(kMsgTryLater, "");
+}
+
+void TPanelManager::NoteReportedState(TDevNo d, std::uint8_t state) {
+  TMachineRecord* record = GetMachine(d);
+  if (record && record->triedLaterIn && *record->triedLaterIn != state)
+    record->triedLaterIn.reset();
 }
 
 void TPanelManager::SendAll() {

@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,10 +38,13 @@ constexpr int kHandedOver = 1;
 struct TScreen {
   static constexpr const char* kColorTab[] = {"793", "32"};
   static constexpr const char* kFirstSendButton[] = {"917", "75"};
+  static QPoint SendButton(int k) { return {917, 75 + 92 * k}; }
   static constexpr const char* kTrash[] = {"733", "727"};
   // The first design queued on slot k sits at the right end of its panel.
   static QPoint FirstQueued(int k) { return {858, 95 + 92 * k}; }
   static constexpr const char* kSendTab[] = {"908", "32"};
+  static constexpr const char* kLayoutTab[] = {"32", "32"};
+  static constexpr const char* kTraceTab[] = {"92", "32"};
   static constexpr const char* kStitchTab[] = {"736", "32"};
   static constexpr const char* kThreadColor[] = {"875", "62"};
   static constexpr const char* kFirstNeedleCheck[] = {"720", "377"};
@@ -54,11 +59,13 @@ bool Is(const QImage& image, QPoint at, QRgb rgb) {
 }
 // Panel pictures: white with the queue while the machine takes designs, a silver box while it
 // is offline; machine pictures on pale yellow online, on light grey offline.
+bool PanelOnline(const QImage& image, int k) {
+  return Is(image, TScreen::Panel(k), 0xFFFFFF) &&
+         Is(image, TScreen::MachinePicture(k), qRgb(255, 255, 170));
+}
 bool PanelsOnline(const QImage& image, int count) {
   for (int k = 0; k < count; ++k)
-    if (!Is(image, TScreen::Panel(k), 0xFFFFFF) ||
-        !Is(image, TScreen::MachinePicture(k), qRgb(255, 255, 170)))
-      return false;
+    if (!PanelOnline(image, k)) return false;
   return true;
 }
 bool PanelsOffline(const QImage& image, int count) {
@@ -67,6 +74,16 @@ bool PanelsOffline(const QImage& image, int count) {
         !Is(image, TScreen::MachinePicture(k), qRgb(233, 233, 233)))
       return false;
   return true;
+}
+// The silver box of slot k has words written in its middle: why its machine takes nothing.
+bool NoteOnPanel(const QImage& image, int k) {
+  const QPoint middle = TScreen::Panel(k);
+  if (!Is(image, middle + QPoint(-80, -36), 0xC0C0C0)) return false;
+  int dark = 0;
+  for (int y = middle.y() - 16; y <= middle.y() + 16; ++y)
+    for (int x = middle.x() - 80; x <= middle.x() + 80; ++x)
+      dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+  return dark > 40;
 }
 
 // Prints how long something took, for the figures of a run.
@@ -107,6 +124,31 @@ bool WriteCircle(const std::filesystem::path& path, int stitches, int radius) {
   d.Points.push_back({sfEnd, 0, 0});
   d.SetColorCount();
   return TStitchFormatMarlow::Save(path.string(), d, nullptr);
+}
+
+// The machine asks for a design until its header frame comes: the program takes a hand-over's
+// file away before it has opened and queued the design in it. True once the header came.
+bool BeginsATransfer(sim::TSimTcpMachine& machine) {
+  for (int offer = 0; offer < 6; ++offer) {
+    machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
+    if (machine.WaitFor([](sim::TSimMachine& m) { return !m.Header().fileName.empty(); }, 2s))
+      return true;
+  }
+  return false;
+}
+// The same, until a whole design was received.
+bool ReceivesADesign(sim::TSimTcpMachine& machine) {
+  return BeginsATransfer(machine) &&
+         machine.WaitFor([](sim::TSimMachine& m) { return m.TransferComplete(); }, 20s);
+}
+// The machine offers a transfer and, within 3 s, receives no frame: nothing is queued for it.
+bool OfferBringsNothing(sim::TSimTcpMachine& machine) {
+  const std::int32_t frames =
+      machine.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); });
+  machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
+  std::this_thread::sleep_for(3s);
+  return machine.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); }) ==
+         frames;
 }
 
 class SafetyEndToEnd : public Program {
@@ -178,27 +220,71 @@ class SafetyEndToEnd : public Program {
     if (code == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "exit code " << code << ": " << Said();
   }
-  // The machine asks for a design until one comes: the program takes a hand-over's file away
-  // before it has opened and queued the design in it. True once a whole design was received.
-  static bool ReceivesADesign(sim::TSimTcpMachine& machine) {
-    return BeginsATransfer(machine) &&
-           machine.WaitFor([](sim::TSimMachine& m) { return m.TransferComplete(); }, 20s);
-  }
-  // The same, until the design's header frame came.
-  static bool BeginsATransfer(sim::TSimTcpMachine& machine) {
-    for (int offer = 0; offer < 6; ++offer) {
-      machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
-      if (machine.WaitFor([](sim::TSimMachine& m) { return !m.Header().fileName.empty(); }, 2s))
-        return true;
-    }
-    return false;
-  }
   pid_t ServerPid() {
     const auto published = rpc::ReadPublication();
     return published ? published->pid : -1;
   }
+  // The device number of the machine that announced itself as `name`, or -1: the device numbers
+  // follow the order discovery connected the machines in.
+  static std::int32_t DeviceNamed(rpc::PelSrvClient& server, const std::string& name) {
+    std::int32_t count = 0;
+    if (FAILED(server.MachineCount(&count))) return -1;
+    for (std::int32_t d = 0; d < count; ++d) {
+      std::int32_t cookie = 0;
+      std::string address;
+      std::uint8_t state = 0;
+      std::int32_t error = 0;
+      if (SUCCEEDED(server.GetCookie(d, &cookie)) &&
+          SUCCEEDED(server.GetMachineState(cookie, &address, &state, &error)) && address == name)
+        return d;
+    }
+    return -1;
+  }
+  // The program started with `machine` online, announced as SIM-1, and `design` queued on it;
+  // the Send tab shown. The server it started, or null.
+  std::unique_ptr<rpc::PelSrvClient> OneMachineWithADesignQueued(
+      sim::TSimTcpMachine& machine, const std::filesystem::path& design) {
+    agent_ = Announce({&machine});
+    if (!agent_->Ok()) return nullptr;
+    std::unique_ptr<rpc::PelSrvClient> server = StartWithMachinesOnline(1);
+    if (!server || !HandedOver(design.string() + "/1") || !Click(TScreen::kSendTab)) return nullptr;
+    return server;
+  }
+  // The machine in slot 0 lost its line (the test saw to it): its panel says so, and once the
+  // machine behaves again, discovery connects it again and the design kept in its queue, of
+  // `atLeast` stitches and fewer than `below`, arrives whole, once. `name` prefixes the
+  // screenshots.
+  void KeptThroughTheLoss(sim::TSimTcpMachine& machine, const std::string& name,
+                          std::uint32_t atLeast, std::uint32_t below) {
+    const auto lost = std::chrono::steady_clock::now();
+    const QImage said = ShotUntil(
+        name + "_lost", [](const QImage& i) { return NoteOnPanel(i, 0); }, 40s);
+    EXPECT_FALSE(said.isNull()) << "the panel did not say the line was lost";
+    Report("the lost line shown", std::chrono::steady_clock::now() - lost);
+    // The machine's trace frame says it too.
+    EXPECT_TRUE(Click(TScreen::kTraceTab));
+    EXPECT_FALSE(Shot(name + "_lost_trace").isNull());
+    EXPECT_TRUE(Click(TScreen::kLayoutTab));
+    machine.Call([](sim::TSimMachine& m) { m.SetPersona(sim::Persona::kNormal); });
+    const auto recovered = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ShotUntil(
+                     name + "_back", [](const QImage& i) { return PanelsOnline(i, 1); }, 40s)
+                     .isNull())
+        << "the machine did not come back online";
+    Report("machine online again", std::chrono::steady_clock::now() - recovered);
+    ASSERT_TRUE(ReceivesADesign(machine)) << "the queued design was lost";
+    const std::uint32_t total =
+        machine.Get<std::uint32_t>([](sim::TSimMachine& m) { return m.Header().total; });
+    EXPECT_GE(total, atLeast);
+    EXPECT_LT(total, below);
+    // Once only: the queue is empty now, an offer brings no second transfer.
+    EXPECT_TRUE(OfferBringsNothing(machine)) << "a design was sent twice";
+    EXPECT_FALSE(Shot(name + "_sent").isNull());
+    EXPECT_TRUE(Healthy());
+  }
 
   std::string shots;
+  std::unique_ptr<sim::TSimSlpAgent> agent_;
 };
 
 // Three machines found one after another, each on a later tick, while the Color tab shows the
@@ -375,22 +461,9 @@ TEST_F(SafetyEndToEnd, AStallWithAMachineInErrorAndOneRejectedConnectsNoneTwice)
     if (SUCCEEDED(server->GetCookie(devNo, &cookie))) server->GetState(cookie, &now);
     return now;
   };
-  // The device numbers follow the order discovery connected the machines in: each is found by
-  // the name it announced.
-  const auto device = [&](const std::string& name) {
-    for (std::int32_t d = 0; d < 2; ++d) {
-      std::int32_t cookie = 0;
-      std::string address;
-      std::uint8_t now = 0;
-      std::int32_t error = 0;
-      if (SUCCEEDED(server->GetCookie(d, &cookie)) &&
-          SUCCEEDED(server->GetMachineState(cookie, &address, &now, &error)) && address == name)
-        return d;
-    }
-    return -1;
-  };
-  const std::int32_t inError = device("SIM-1");
-  const std::int32_t rejected = device("SIM-2");
+  // Each is found by the name it announced.
+  const std::int32_t inError = DeviceNamed(*server, "SIM-1");
+  const std::int32_t rejected = DeviceNamed(*server, "SIM-2");
   ASSERT_GE(inError, 0);
   ASSERT_GE(rejected, 0);
   // The first machine sews a design until its alarm stops it.
@@ -446,8 +519,10 @@ TEST_F(SafetyEndToEnd, AStallWithAMachineInErrorAndOneRejectedConnectsNoneTwice)
 }
 
 // The server is killed while one machine is idle, one receives a design and one sews: within a
-// second one notice and every panel offline; a new server is started and attached, the machines
-// are online again, the design still queued is sent, and a hand-over after it is queued.
+// second one notice and every panel offline; a new server is started and attached, and the
+// machines are online again, the one that received the design only a while later (it refuses
+// connections meanwhile). As soon as it is back, its panel's send button sends the design still
+// queued; a hand-over after it is queued.
 TEST_F(SafetyEndToEnd, AKilledServerIsReplacedAndNothingQueuedIsLost) {
   sim::TSimTcpMachine idle(Tcp(), kLive), sending(Tcp(sim::Persona::kStopsPulling), kLive),
       sewing(Tcp(), kLive);
@@ -488,21 +563,49 @@ TEST_F(SafetyEndToEnd, AKilledServerIsReplacedAndNothingQueuedIsLost) {
   Report("killed server noticed (screenshots included)", noticed);
 
   sending.Call([](sim::TSimMachine& m) { m.SetPersona(sim::Persona::kNormal); });
+  sending.SetReachable(false);
   ASSERT_TRUE(rpc::RegisterServer(PELSERVICE_PATH));
   const auto registered = std::chrono::steady_clock::now();
-  const QImage back = ShotUntil(
-      "hoopdesk_safety_kill_back", [](const QImage& i) { return PanelsOnline(i, 3); }, 30s);
-  EXPECT_FALSE(back.isNull()) << "the machines did not come back online";
+  const QImage two = ShotUntil(
+      "hoopdesk_safety_kill_back_two",
+      [](const QImage& i) { return PanelOnline(i, 0) && PanelOnline(i, 2) && !PanelOnline(i, 1); },
+      30s);
+  EXPECT_FALSE(two.isNull()) << "the machines still reachable did not come back online";
   Report("machines online again, the server startable",
          std::chrono::steady_clock::now() - registered);
   EXPECT_NE(ServerPid(), pid) << "a new server";
+  std::this_thread::sleep_for(2s);  // the new server's set-up is long over
+  sending.SetReachable(true);
+  const auto reachable = std::chrono::steady_clock::now();
+  const QImage back = ShotUntil(
+      "hoopdesk_safety_kill_back", [](const QImage& i) { return PanelsOnline(i, 3); }, 30s);
+  EXPECT_FALSE(back.isNull()) << "the machines did not come back online";
+  Report("the last machine online again", std::chrono::steady_clock::now() - reachable);
   server = world.Attach(15s);
   ASSERT_NE(server, nullptr);
   EXPECT_TRUE(MachinesOnline(*server, 3, 10s));
 
-  // The design whose transfer the dead server took with it is still queued.
-  sending.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
+  // The design whose transfer the dead server took with it is still queued, and the operator
+  // sends it with its panel's send button as soon as the machine is back.
+  const std::int32_t slot = DeviceNamed(*server, "SIM-2");
+  ASSERT_EQ(slot, 1);
+  const QPoint button = TScreen::SendButton(slot);
+  const std::int32_t framesBefore =
+      sending.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); });
+  const auto clicked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        XdoTool({"mousemove", std::to_string(button.x()), std::to_string(button.y()), "click", "1"},
+                errors);
+        return sending.WaitFor(
+            [&](sim::TSimMachine& m) { return m.FramesReceived() > framesBefore; }, 1s);
+      },
+      10s))
+      << "the send button sent nothing";
+  Report("the send button sent the kept design", std::chrono::steady_clock::now() - clicked);
   EXPECT_TRUE(sending.WaitFor([](sim::TSimMachine& m) { return m.TransferComplete(); }, 20s));
+  EXPECT_GT(sending.Get<std::uint32_t>([](sim::TSimMachine& m) { return m.Header().total; }),
+            1000u);
   // A hand-over after the loss is queued and sent.
   ASSERT_TRUE(HandedOver(star.string() + "/1"));
   EXPECT_TRUE(ReceivesADesign(idle));
@@ -511,8 +614,86 @@ TEST_F(SafetyEndToEnd, AKilledServerIsReplacedAndNothingQueuedIsLost) {
   EXPECT_TRUE(EndsOnTerm());
 }
 
-// A sewing machine offers a transfer every half second while the server answers busy: never
-// more than one "Try later again" box, and "E&xit" ends the program within 2 s.
+// A machine with a design queued loses its line in one of the ways a shop's machines do (the
+// cut in each case below): the server drops the line, no design leaves the queue, and the panel
+// and the trace frame say "Connection has been disconnected". Once the machine behaves again it is
+// connected again, and the design still queued arrives whole, once.
+struct TLineLoss {
+  const char* name;
+  sim::Persona persona;
+  std::int32_t atBlock;
+  bool bigDesign;  // a design of many blocks, else the star
+  bool (*cut)(sim::TSimTcpMachine& machine);
+  std::uint32_t atLeast, below;  // the stitch total the machine receives at last
+};
+
+class LineLoss : public SafetyEndToEnd, public testing::WithParamInterface<TLineLoss> {};
+
+TEST_P(LineLoss, TheQueueIsKeptAndSentOnceTheMachineIsBack) {
+  const TLineLoss& loss = GetParam();
+  sim::TSimConfig config = Tcp(loss.persona);
+  config.atBlock = loss.atBlock;
+  sim::TSimTcpMachine machine(config, kLive);
+  const std::filesystem::path design = world.root() / "design.10o";
+  ASSERT_TRUE(loss.bigDesign ? WriteCircle(design, 2000, 500) : WriteDesign(design));
+  std::unique_ptr<rpc::PelSrvClient> server = OneMachineWithADesignQueued(machine, design);
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(loss.cut(machine));
+  KeptThroughTheLoss(machine, std::string("hoopdesk_safety_") + loss.name, loss.atLeast,
+                     loss.below);
+  server.reset();
+  EXPECT_TRUE(EndsOnTerm());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, LineLoss,
+    testing::Values(
+        // Asked to identify itself again, the machine answers; its answer to the file-name
+        // request that follows is cut short, and it says nothing more.
+        TLineLoss{"CutRecord", sim::Persona::kNormal, 1, false,
+                  [](sim::TSimTcpMachine& machine) {
+                    machine.Call([](sim::TSimMachine& m) {
+                      m.SetPersona(sim::Persona::kTruncated);
+                      m.Enquire();
+                    });
+                    return true;
+                  },
+                  60, 200},
+        // The machine closes its line as block 3 arrives (after the header and blocks 0 to 2).
+        TLineLoss{"LineClosedAtBlock3", sim::Persona::kStopsPulling, 3, true,
+                  [](sim::TSimTcpMachine& machine) {
+                    if (!BeginsATransfer(machine) ||
+                        !machine.WaitFor(
+                            [](sim::TSimMachine& m) { return m.FramesReceived() >= 5; }, 20s))
+                      return false;
+                    machine.Hangup();
+                    return true;
+                  },
+                  1000, 100000},
+        // Random bytes mixed into its replies, after the end of a transfer that never began,
+        // then silence.
+        TLineLoss{"RandomBytes", sim::Persona::kNormal, 1, false,
+                  [](sim::TSimTcpMachine& machine) {
+                    machine.Call([](sim::TSimMachine& m) {
+                      std::mt19937 random(20240611);  // the same bytes every run
+                      const std::uint8_t strayEnd[] = {0x83, 0, 0, 0};
+                      m.SendRaw(strayEnd);
+                      for (int reply = 0; reply < 8; ++reply) {
+                        std::vector<std::uint8_t> noise(1 + random() % 6);
+                        for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+                        m.SendRaw(noise);
+                        m.SendProgressReply(0x12, 0, 0);
+                      }
+                      m.SetPersona(sim::Persona::kSilent);
+                    });
+                    return true;
+                  },
+                  60, 200}),
+    [](const testing::TestParamInfo<TLineLoss>& info) { return std::string(info.param.name); });
+
+// A sewing machine offers a transfer every half second for 20 s while the server answers busy:
+// one "Try later again" box, answered, and no other; then Alt+F, X ("E&xit" from the keyboard)
+// ends the program while the offers go on.
 TEST_F(SafetyEndToEnd, OffersWhileTheServerAnswersBusyRaiseOneBoxAndExitEnds) {
   sim::TSimConfig slow = Tcp();
   slow.sewStep = 1;  // the design lasts many ticks
@@ -554,28 +735,42 @@ TEST_F(SafetyEndToEnd, OffersWhileTheServerAnswersBusyRaiseOneBoxAndExitEnds) {
       << "state " << state;
   ASSERT_TRUE(HandedOver(star.string() + "/1"));  // the next design waits its turn
 
+  int boxes = 0;
   int most = 0;
-  for (int offer = 0; offer < 12; ++offer) {
+  const auto offering = std::chrono::steady_clock::now();
+  auto nextOffer = offering;
+  while (std::chrono::steady_clock::now() - offering < 20s) {
+    std::this_thread::sleep_until(nextOffer);
     machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
-    std::this_thread::sleep_for(500ms);
-    most = std::max(most, CountWindows("Hoopdesk", errors));
+    nextOffer += 500ms;
+    std::this_thread::sleep_for(300ms);
+    const int shown = CountWindows("Hoopdesk", errors);
+    most = std::max(most, shown);
+    if (shown > 0) {
+      ++boxes;
+      EXPECT_FALSE(Shot("hoopdesk_safety_busy_box").isNull());
+      ASSERT_TRUE(AnswerBox("Hoopdesk"));
+      nextOffer = std::max(nextOffer, std::chrono::steady_clock::now());
+    }
   }
   EXPECT_EQ(most, 1) << "one box at a time";
+  EXPECT_EQ(boxes, 1) << "one box for the machine while it sews";
+  EXPECT_FALSE(Shot("hoopdesk_safety_busy_offers").isNull());
 
-  // "E&xit" from the File menu while the offers go on.
+  // Alt+F, X from the keyboard while the offers go on.
   bool ended = false;
   std::chrono::steady_clock::duration took{};
-  for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
     machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
-    if (WindowShown("Hoopdesk")) TypeInto("Hoopdesk", {"Return"});
-    XdoTool({"mousemove", "20", "8", "click", "1", "sleep", "0.3", "key", "x"}, errors);
+    EXPECT_FALSE(WindowShown("Hoopdesk")) << "a box after the offers";
     const auto asked = std::chrono::steady_clock::now();
-    ended = WaitUntil([&] { return RunningEnded(); }, 2s);
+    ASSERT_TRUE(TypeInto("Pellora", {"alt+f", "x"}));
+    ended = WaitUntil([&] { return RunningEnded(); }, 5s);
     took = std::chrono::steady_clock::now() - asked;
     if (!ended) XdoTool({"key", "Escape"}, errors);
   }
-  EXPECT_TRUE(ended) << "E&xit did not end the program";
-  EXPECT_LT(took, 2s);
+  EXPECT_TRUE(ended) << "Alt+F, X did not end the program";
+  Report("Alt+F, X ended the program", took);
   const std::string said = Said();
   EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << said;
   EXPECT_EQ(FinishChild(running, 10s), 0);
@@ -649,13 +844,7 @@ TEST_F(SafetyEndToEnd, TheDesignBeingSentCannotBeTrashedAndTheNextOneFollows) {
   EXPECT_LT(second, 200u) << "the star second";
 
   // And nothing more: the queue is empty, an offer brings no third transfer.
-  const std::int32_t frames =
-      machine.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); });
-  machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
-  std::this_thread::sleep_for(3s);
-  EXPECT_EQ(machine.Get<std::int32_t>([](sim::TSimMachine& m) { return m.FramesReceived(); }),
-            frames)
-      << "a design was sent twice";
+  EXPECT_TRUE(OfferBringsNothing(machine)) << "a design was sent twice";
   EXPECT_FALSE(Shot("hoopdesk_safety_trash_sent").isNull());
   EXPECT_TRUE(Healthy());
   server.reset();

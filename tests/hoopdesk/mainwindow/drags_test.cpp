@@ -226,6 +226,43 @@ TEST(QueuedDrags, AnInterruptedDragDiscardsNothingAndTheNextIsItsOwn) {
   }
 }
 
+// A machine offline keeps its queue behind a silver box that shows none of it: a press there
+// drags nothing, and the queue stays. A line that goes in the middle of a drag leaves the drag
+// what it pressed, a design the operator saw: dropped on the trash, it goes.
+TEST(QueuedDrags, AnOfflineMachinesHiddenQueueCannotBeDragged) {
+  struct Case {
+    const char* what;
+    bool offlineBefore;  // the line went before the press, else during the drag
+    int left;            // designs queued afterwards
+  };
+  const Case cases[] = {{"offline before the press", true, 2},
+                        {"offline during the drag", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PelloraWorld world;
+    auto window = SendTab(world, 1);
+    const TFPelloraUi& ui = window->Ui();
+    TPanelManager& panels = window->Panels();
+    const TCookie cookie = panels.GetMachine(0)->cookie;
+    QueueFiles(world, *window, {"rose.10o", "daisy.10o"});
+    const auto goOffline = [&] {
+      world.fake.states[cookie] = SEW_OFFLINE;
+      world.fake.FireStatus(cookie, SEW_OFFLINE);
+    };
+    if (c.offlineBefore) goOffline();
+    QCoreApplication::processEvents();
+    QLabel* image = ui.SendImg[0];
+    bool showedDrag = false;
+    Drag(image, QPoint(image->width() - 30, 40), Over(image, ui.TrashBtn, QPoint(10, 10)), [&] {
+      showedDrag = window->findChild<QLabel*>("QueuedDragImage") != nullptr;
+      if (!c.offlineBefore) goOffline();
+    });
+    EXPECT_EQ(showedDrag, !c.offlineBefore);
+    EXPECT_EQ(panels.QueuedDesignCount(0), c.left);
+    EXPECT_EQ(window->findChild<QLabel*>("QueuedDragImage"), nullptr);
+  }
+}
+
 // ---- Thumbnails ----
 
 class ThumbnailDrags : public testing::Test {

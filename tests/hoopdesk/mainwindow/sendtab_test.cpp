@@ -21,6 +21,8 @@
 #include "hoopdesk/layout/flayout.h"
 #include "hoopdesk/screenshot.h"
 #include "pelloraworld.h"
+#include "pelsrvapi/servicemessages.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -71,6 +73,44 @@ TEST_F(SendTab, OfflineMachinesAreSilverBoxesWithTheGreyPicture) {
     EXPECT_FALSE(Ui().SendBtn[k]->isEnabled()) << k;
   }
   EXPECT_FALSE(Ui().SendAllBtn->isEnabled());
+}
+
+// Dark pixels inside the middle of a panel picture: the text written on it.
+int DarkPixelsInTheMiddle(const QImage& image) {
+  int dark = 0;
+  for (int y = 20; y < image.height() - 20; ++y)
+    for (int x = 20; x < image.width() - 20; ++x) dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+  return dark;
+}
+
+// A machine whose line goes keeps its queue: its silver box says "Connection has been
+// disconnected" (a machine in error, silver too, says nothing), and once it is back its designs
+// show again and can be sent.
+TEST_F(SendTab, AMachineWhoseLineWentSaysSoAndKeepsItsQueue) {
+  // The program's message texts, as its start sets them.
+  struct Texts {
+    Texts() { platform::SetMessageTextSource(ServiceMessageText); }
+    ~Texts() { platform::SetMessageTextSource({}); }
+  } texts;
+  Start(3);
+  for (int d = 0; d < 3; ++d) Report(d, SEW_IDLE);
+  QueueFlowers(0, 2);
+  QueueFlowers(2, 1);
+  Report(0, SEW_OFFLINE);
+  Report(2, SEW_ERROR);
+  Shoot("sendtab_line_lost");
+  EXPECT_EQ(PanelPixel(0, 3, 3), 0xC0C0C0u);
+  EXPECT_GT(DarkPixelsInTheMiddle(Ui().SendImg[0]->pixmap().toImage()), 50);
+  EXPECT_EQ(DarkPixelsInTheMiddle(Ui().SendImg[2]->pixmap().toImage()), 0);
+  EXPECT_FALSE(Ui().SendBtn[0]->isEnabled());
+  EXPECT_EQ(Panels().QueuedDesignCount(0), 2);
+
+  Report(0, SEW_IDLE);
+  Shoot("sendtab_line_back");
+  EXPECT_EQ(PanelPixel(0, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(Panels().QueuedDesignCount(0), 2);
+  EXPECT_TRUE(Ui().SendBtn[0]->isEnabled());
+  EXPECT_TRUE(Ui().SendAllBtn->isEnabled());
 }
 
 TEST_F(SendTab, OnlineMachinesWithQueuedDesigns) {

@@ -142,21 +142,49 @@ TEST_F(EventSinkTest, SyncGroupHidesOnlyWhileAMemberIsListed) {
   EXPECT_EQ(panels_.GetSyncMode(), 0);
 }
 
-TEST_F(EventSinkTest, OfflineDropsTheQueueAndShowsTheDisconnectionInTheTrace) {
+// A machine whose line goes in the middle of a transfer keeps its queue: the transfer ends, the
+// trace and the panel say why, and once the machine is back its send button is enabled again;
+// its next offer sends the kept design, whose normal end takes it away once.
+TEST_F(EventSinkTest, OfflineKeepsTheQueueAndTheMachineSendsItOnceBack) {
   ConnectIdle(1);
   QueueAndSend(0, 2);
+  const TCookie cookie = panels_.GetMachine(0)->cookie;
   ASSERT_TRUE(panels_.GetMachine(0)->sending);
-  fake_.FireStatus(panels_.GetMachine(0)->cookie, SEW_OFFLINE);
-  EXPECT_EQ(panels_.QueuedDesignCount(0), 0);
-  EXPECT_FALSE(panels_.IsMachineBusy(0));
-  EXPECT_FALSE(panels_.GetMachine(0)->sending) << "the line took the transfer with it";
+  fake_.sending.erase(cookie);  // the line took the transfer with it
+  Sink().OnSendStop(cookie, RES_STATE_ERROR);
+  fake_.states[cookie] = SEW_OFFLINE;
+  fake_.FireStatus(cookie, SEW_OFFLINE);
+  {
+    const TMachineRecord& m = *panels_.GetMachine(0);
+    EXPECT_EQ(m.queue.GetCount(), 2);
+    EXPECT_TRUE(m.lineLost);
+    EXPECT_FALSE(m.busy);
+    EXPECT_FALSE(m.canSend);
+    EXPECT_FALSE(m.sending) << "the line took the transfer with it";
+  }
   ASSERT_FALSE(host_.traceProgress.empty());
   EXPECT_EQ(host_.traceProgress.back(), (std::vector<int>{0, 0x12, 273}));
   EXPECT_EQ(host_.traceDesigns.back(), "0 ");
+  // "Send All" meanwhile passes the machine by.
+  panels_.SendAll();
+  EXPECT_EQ(Logged("SendStartStream"), 0);
+
+  fake_.states[cookie] = SEW_IDLE;
+  fake_.FireStatus(cookie, SEW_IDLE);
+  EXPECT_FALSE(panels_.GetMachine(0)->lineLost);
+  EXPECT_TRUE(panels_.CanSend(0));
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 2);
+  Sink().OnSendStart(cookie);
+  EXPECT_TRUE(panels_.IsMachineBusy(0));
+  Sink().OnSendStop(cookie, RES_STATE_NORMAL);
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 1);
+  // A stray end (random bytes, no transfer of ours) takes nothing more.
+  Sink().OnSendStop(cookie, RES_STATE_NORMAL);
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 1);
 }
 
 // Only the states 2 to 6 are online; 0 and 1, and codes past the known ones, take the machine
-// offline with its queue.
+// offline, with its queue kept.
 TEST_F(EventSinkTest, OnlyStatesTwoToSixAreOnline) {
   struct Case {
     std::uint8_t state;
@@ -172,7 +200,8 @@ TEST_F(EventSinkTest, OnlyStatesTwoToSixAreOnline) {
       sink->OnStatusChange(panels_.GetMachine(0)->cookie, c.state);
     const TMachineRecord& m = *panels_.GetMachine(0);
     EXPECT_EQ(m.online != 0, c.online) << int(c.state);
-    EXPECT_EQ(m.queue.GetCount(), c.online ? 1 : 0) << int(c.state);
+    EXPECT_EQ(m.lineLost, !c.online) << int(c.state);
+    EXPECT_EQ(m.queue.GetCount(), 1) << int(c.state);
     EXPECT_EQ(m.sewImage, c.online ? kSewImageOnline : kSewImageOffline) << int(c.state);
   }
 }

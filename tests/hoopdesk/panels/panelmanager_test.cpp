@@ -317,7 +317,7 @@ TEST_F(PanelManagerTest, ReleaseRefusesWhileAMachineSewsUnlessForced) {
   EXPECT_EQ(panels_.GetMachineCount(), 0);
 }
 
-TEST_F(PanelManagerTest, OfflineEventDropsTheQueueAndStopsTheAnimation) {
+TEST_F(PanelManagerTest, OfflineEventKeepsTheQueueAndStopsTheAnimation) {
   Connect();
   ASSERT_TRUE(panels_.AddMachine(0, Serial(0), ""));
   fake_.FireStatus(1, SEW_IDLE);
@@ -327,7 +327,8 @@ TEST_F(PanelManagerTest, OfflineEventDropsTheQueueAndStopsTheAnimation) {
   EXPECT_TRUE(panels_.CanSend(0));
   panels_.SetBusy(0, true);
   fake_.FireStatus(1, SEW_OFFLINE);
-  EXPECT_EQ(panels_.QueuedDesignCount(0), 0);
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 1);
+  EXPECT_FALSE(panels_.CanSend(0));
   EXPECT_FALSE(panels_.IsMachineBusy(0));
   EXPECT_FALSE(panels_.IsOnline(0));
   EXPECT_EQ(panels_.GetMachine(0)->sewImage, kSewImageOffline);

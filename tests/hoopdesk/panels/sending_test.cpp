@@ -93,7 +93,7 @@ TEST_F(SendingTest, BusyAnswerSaysTryLaterAndTheNextSendWritesNoSecondFilePair) 
 
 // A machine that offers a transfer again and again while the server answers busy: its offers
 // while the "Try later again" box is open (events keep arriving inside it) do nothing, so boxes
-// never pile up; the next offer after the box asks again.
+// never pile up; the next offer after the box asks the server again, without a second box.
 TEST_F(SendingTest, OffersWhileTheTryLaterBoxIsOpenDoNothing) {
   ConnectIdle(2);
   panels_.QueueDesign(0, -1, Design(80));
@@ -113,8 +113,52 @@ TEST_F(SendingTest, OffersWhileTheTryLaterBoxIsOpenDoNothing) {
   EXPECT_EQ(Logged("SendStartStream"), 1);
   boxes_.during = {};
   fake_.sinks.front()->OnSendStart(Cookie(0));
-  EXPECT_EQ(boxes_.boxes.size(), 2u);
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(Logged("SendStartStream"), 2);
+}
+
+// A machine that keeps offering while the server answers busy raises one "Try later again" box
+// until its state changes or the operator sends to it; another machine has its own box, and a
+// state reported again unchanged (as every progress reply reports it) opens none.
+TEST_F(SendingTest, AMachineKeepsOfferingAndRaisesOneBoxUntilItsStateChanges) {
+  ConnectIdle(2);
+  panels_.QueueDesign(0, -1, Design(80));
+  panels_.QueueDesign(1, -1, Design(90));
+  fake_.states[Cookie(0)] = SEW_SEWING;
+  fake_.FireStatus(Cookie(0), SEW_SEWING);
+  for (int k = 0; k < 20; ++k) fake_.sendResults.push_back(kRetryLater);
+  IPelSrvEvents& sink = *fake_.sinks.front();
+  struct Step {
+    std::function<void()> act;
+    std::size_t boxes;  // boxes shown so far
+  };
+  const Step steps[] = {
+      {[&] { sink.OnSendStart(Cookie(0)); }, 1},
+      {[&] { sink.OnSendStart(Cookie(0)); }, 1},
+      {[&] { fake_.FireStatus(Cookie(0), SEW_SEWING); }, 1},
+      {[&] { sink.OnSendStart(Cookie(0)); }, 1},
+      {[&] { sink.OnSendStart(Cookie(1)); }, 2},  // another machine: a box of its own
+      {[&] { sink.OnSendStart(Cookie(1)); }, 2},
+      {[&] { panels_.SendDesign(0); }, 3},  // the operator asks: told again
+      {[&] { sink.OnSendStart(Cookie(0)); }, 3},
+      {[&] {
+         fake_.states[Cookie(0)] = SEW_PAUSED;
+         fake_.FireStatus(Cookie(0), SEW_PAUSED);
+       },
+       3},
+      {[&] { sink.OnSendStart(Cookie(0)); }, 4},  // a new state: one box more
+      {[&] { sink.OnSendStart(Cookie(0)); }, 4},
+      {[&] { fake_.FireStatus(Cookie(0), SEW_OFFLINE); }, 4},
+      {[&] { fake_.FireStatus(Cookie(0), SEW_SEWING); }, 4},
+      {[&] { sink.OnSendStart(Cookie(0)); }, 5},
+  };
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(k);
+    steps[k].act();
+    EXPECT_EQ(boxes_.boxes.size(), steps[k].boxes);
+  }
+  EXPECT_EQ(Logged("SendStartStream"), 10) << "every offer and send asks the server";
+  for (const std::string& box : boxes_.boxes) EXPECT_EQ(box, "Try later again");
 }
 
 // The design handed to QueueDesign may be the layout's, which a hand-over frees; the queue
@@ -211,7 +255,9 @@ TEST_F(SendingTest, AGroupOfThreeWritesOnePairForADesignTheWriterChanges) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
-TEST_F(SendingTest, OfflineEventDuringTheSendCallDropsTheDesignSafely) {
+// The line goes while the send call runs: the machine shows offline, not sending, and the
+// design stays queued, no transfer of it pending.
+TEST_F(SendingTest, OfflineEventDuringTheSendCallKeepsTheDesign) {
   ConnectIdle(1);
   panels_.QueueDesign(0, -1, Design(80));
   fake_.during = [this](const std::string& call) {
@@ -219,20 +265,29 @@ TEST_F(SendingTest, OfflineEventDuringTheSendCallDropsTheDesignSafely) {
   };
   panels_.SendDesign(0);
   fake_.during = nullptr;
-  EXPECT_EQ(panels_.QueuedDesignCount(0), 0);
-  EXPECT_FALSE(panels_.IsMachineBusy(0));
-  EXPECT_EQ(panels_.GetMachine(0)->sewImage, kSewImageOffline);
+  const TMachineRecord& m = *panels_.GetMachine(0);
+  EXPECT_EQ(m.queue.GetCount(), 1);
+  EXPECT_FALSE(m.sending);
+  EXPECT_FALSE(m.busy);
+  EXPECT_FALSE(m.canSend);
+  EXPECT_EQ(m.sewImage, kSewImageOffline);
   EXPECT_EQ(host_.traceDesigns, (std::vector<std::string>{"0 "}));
 }
 
+// The server answers S_OK for a cookie it no longer holds and runs no transfer: the machine is
+// not shown sending, and a later end of a transfer (a stray 0x83) takes no design away.
 TEST_F(SendingTest, MachineTheServerDoesNotHoldIsNotShownSending) {
   ConnectIdle(1);
   panels_.QueueDesign(0, -1, Design(80));
+  const TCookie cookie = Cookie(0);
   fake_.connections.clear();  // the server no longer knows the cookie and answers S_OK
   panels_.SendDesign(0);
   EXPECT_EQ(Logged("SendStartStream"), 1);
   EXPECT_FALSE(panels_.IsMachineBusy(0));
   EXPECT_NE(panels_.GetMachine(0)->sewImage, kSewImageSending);
+  EXPECT_FALSE(panels_.GetMachine(0)->sending);
+  fake_.sinks.front()->OnSendStop(cookie, RES_STATE_NORMAL);
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 1);
 }
 
 // The purge at start may still be deleting in the send folder: the first send waits for it

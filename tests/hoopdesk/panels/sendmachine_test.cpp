@@ -225,7 +225,8 @@ TEST_P(FailingMachineTest, TheTransferEndsWithAMessageOnThePanel) {
   if (c.dropped) {
     EXPECT_FALSE(m.online);
     EXPECT_EQ(m.sewImage, kSewImageOffline);
-    EXPECT_EQ(m.queue.GetCount(), 0);
+    EXPECT_EQ(m.queue.GetCount(), 1) << "the machine never received it";
+    EXPECT_FALSE(m.canSend);
     EXPECT_TRUE(TraceShows(kMsgDisconnected)) << testing::PrintToString(trace_.errors);
     EXPECT_TRUE(boxes_.boxes.empty()) << testing::PrintToString(boxes_.boxes);
     return;

@@ -38,6 +38,7 @@ class ServerLinkTest : public PanelWorld {
       EXPECT_FALSE(m.canSend);
       EXPECT_EQ(m.sewImage, kSewImageOffline);
       EXPECT_EQ(m.progress, 0);
+      EXPECT_TRUE(m.lineLost) << "the panel says the connection went";
     }
   }
   BoxCatcher boxes_;
@@ -83,6 +84,7 @@ TEST_F(ServerLinkTest, StalledServerShowsOneNoticeAndComesBackWithTheSameMachine
     EXPECT_EQ(panels_.GetMachine(d)->cookie, before[d]);
     EXPECT_EQ(panels_.QueuedDesignCount(d), 1);
     EXPECT_TRUE(panels_.IsOnline(d));
+    EXPECT_FALSE(panels_.GetMachine(d)->lineLost);
   }
   EXPECT_TRUE(panels_.IsMachineBusy(1));
   EXPECT_EQ(panels_.GetMachine(1)->sewImage, kSewImageSending);
@@ -105,9 +107,11 @@ TEST_F(ServerLinkTest, AnIdleLinkIsProbed) {
 }
 
 // A dead server's link is replaced step by step: the window goes on between the steps, and the
-// new server learns the sink and the machines.
+// new server learns the sink and the machines; as each machine's line comes up there, its kept
+// design can be sent.
 TEST_F(ServerLinkTest, DeadServerIsReplacedByANewOneThatGetsTheMachines) {
   TFakeService second;
+  second.newConnectionState = SEW_NO_PORT;
   std::deque<HRESULT> steps = {E_PENDING, E_PENDING, S_OK};
   int asks = 0;
   RecordingHost host;
@@ -146,10 +150,15 @@ TEST_F(ServerLinkTest, DeadServerIsReplacedByANewOneThatGetsTheMachines) {
   ASSERT_EQ(second.connections.size(), 2u);
   EXPECT_EQ(host.rebuilt, 1);
   for (TDevNo d = 0; d < 2; ++d) {
-    EXPECT_EQ(panels.GetMachine(d)->cookie, second.connections[d].cookie);
+    SCOPED_TRACE(d);
+    const TCookie cookie = panels.GetMachine(d)->cookie;
+    EXPECT_EQ(cookie, second.connections[d].cookie);
     EXPECT_EQ(panels.QueuedDesignCount(d), 1);
-    second.FireStatus(panels.GetMachine(d)->cookie, SEW_IDLE);
+    EXPECT_FALSE(panels.CanSend(d)) << "its line is not up yet";
+    second.states[cookie] = SEW_IDLE;
+    second.FireStatus(cookie, SEW_IDLE);
     EXPECT_TRUE(panels.IsOnline(d));
+    EXPECT_TRUE(panels.CanSend(d));
   }
   EXPECT_EQ(boxes_.boxes.size(), 1u);
 }

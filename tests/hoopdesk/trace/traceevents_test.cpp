@@ -73,4 +73,28 @@ TEST_F(TraceEventsTest, OfflineEmptiesTheCountersAndMakesNoFrameForAMachineWitho
   EXPECT_FALSE(SaveScreenshot(*world_.trace, "trace_machine_offline").isEmpty());
 }
 
+// A machine that never sewed a design of ours has its frame hidden ("Sewing data is not found
+// in recent files"); when its line goes, the frame shows "Connection has been disconnected" all
+// the same, and once the machine is back the text goes.
+TEST_F(TraceEventsTest, AMachineWithoutADesignShowsTheLostLineInItsFrame) {
+  world_.fake.FireStatus(Cookie(1), SEW_IDLE);
+  Sink().OnProgress(Cookie(1), 0x12, 0, 0, 0, 0, 1);
+  TFTraceFrame* frame = world_.Frame(1);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Trace().Error, kMsgSewingDataNotFound);
+  world_.trace->ShowTraceFrame(1, true);
+  ASSERT_TRUE(frame->isHidden());
+
+  world_.fake.states[Cookie(1)] = SEW_OFFLINE;
+  world_.fake.FireStatus(Cookie(1), SEW_OFFLINE);
+  EXPECT_FALSE(frame->isHidden());
+  const auto* status = static_cast<const TTraceStatusBar*>(frame->findChild<QWidget*>("StatusBar"));
+  EXPECT_EQ(status->PanelText(1).toStdString(), "Connection has been disconnected");
+  EXPECT_FALSE(SaveScreenshot(*world_.trace, "trace_line_lost_without_design").isEmpty());
+
+  world_.fake.states[Cookie(1)] = SEW_IDLE;
+  world_.fake.FireStatus(Cookie(1), SEW_IDLE);
+  EXPECT_EQ(status->PanelText(1).toStdString(), "");
+}
+
 }  // namespace
