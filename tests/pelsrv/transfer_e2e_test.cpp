@@ -106,7 +106,8 @@ TEST_P(Fidelity, EveryRecordArrivesWhereTheDesignHasIt) {
     ExpectTraceOnReportedRecord(Comm(), sent, total);
 
     SewToTheEnd();
-    const std::string max = "," + std::to_string(total) + ",";
+    // Appended, not prefixed: "," + text makes g++ 12 warn falsely (-Wrestrict).
+    const std::string max = std::string(",").append(std::to_string(total)).append(",");
     for (const std::string& e : events_.Only("Progress")) EXPECT_NE(e.find(max), e.npos) << e;
     // Completion forgets the trace design; the next trace takes the sent records again.
     ASSERT_TRUE(Comm().LoadTraceDesign());
