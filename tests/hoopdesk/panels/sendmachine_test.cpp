@@ -159,6 +159,51 @@ TEST_F(EagerMachineTest, EveryQueuedDesignArrivesOnceInTheOrderQueued) {
   EXPECT_TRUE(boxes_.empty()) << testing::PrintToString(boxes_);
 }
 
+// A machine that asks for a design again while the server still sends it the last one: the
+// server answers busy, the program says "Try later again" once and keeps the next design queued;
+// the running transfer goes on, and its normal end takes only the design it sent out of the
+// queue. The next offer sends the next design.
+class PausingMachineTest : public SendMachineTest {
+ protected:
+  PausingMachineTest() : SendMachineTest(WithPersona(sim::Persona::kStopsPulling)) {}
+};
+
+TEST_F(PausingMachineTest, AnOfferDuringATransferKeepsTheNextDesignForTheNextOffer) {
+  const TStitchItem next = designmaker::MakeDesign(1, 400, 300, "star", 2);
+  panels_.QueueDesign(0, -1, next);
+  Offer();
+  const auto frames = [&] {
+    std::int32_t n = 0;
+    machine_.Do([&](sim::TSimMachine& m) { n = m.FramesReceived(); });
+    return n;
+  };
+  // The machine stops pulling after block 1, the transfer still running.
+  ASSERT_TRUE(PumpUntil([&] { return frames() == 3 && panels_.IsMachineBusy(0); }));
+  Offer();
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Try later again"});
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 2);
+  EXPECT_TRUE(panels_.IsMachineBusy(0));
+
+  machine_.Do([](sim::TSimMachine& m) {
+    m.SetPersona(sim::Persona::kNormal);
+    m.SendReply(0x84);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return panels_.QueuedDesignCount(0) == 1; }));
+  EXPECT_FALSE(panels_.IsMachineBusy(0));
+  EXPECT_EQ(panels_.GetMachine(0)->queue.GetItem(0)->GetRawRect().right, next.GetRawRect().right);
+
+  Offer();
+  ASSERT_TRUE(PumpUntil([&] { return panels_.QueuedDesignCount(0) == 0; }));
+  std::vector<int> taken;
+  machine_.Do([&](sim::TSimMachine& m) {
+    EXPECT_TRUE(m.Faults().empty()) << testing::PrintToString(m.Faults());
+    for (const sim::TReceivedHeader& header : m.Taken()) taken.push_back(header.right);
+  });
+  EXPECT_EQ(taken, (std::vector<int>{design_.GetRawRect().right, next.GetRawRect().right}));
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
 class BusyMachineTest : public SendMachineTest {
  protected:
   BusyMachineTest() : SendMachineTest(WithPersona(sim::Persona::kBusy)) {}
