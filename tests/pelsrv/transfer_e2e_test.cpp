@@ -2,6 +2,8 @@
 // sewing, and every way a machine can misbehave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pelsrv/protocol/transferframe.h"
 #include "protocol_fixture.h"
 #include "shared/frmmarlow.h"
@@ -66,6 +68,41 @@ TEST_P(TransferE2E, ConnectSendAndSewANormalMachine) {
   EXPECT_EQ(Comm().Progress().nMax, 1000);
 }
 
+// The names of the designs the machine took whole, in order.
+std::vector<std::string> TakenNames(const sim::TSimMachine& machine) {
+  std::vector<std::string> names;
+  for (const sim::TReceivedHeader& header : machine.Taken()) names.push_back(header.fileName);
+  return names;
+}
+
+// A machine that asks for the next design as soon as it has taken one, before the end record
+// of that transfer reaches it. The server ends the transfer before it reports the offer, so the
+// client's next design starts at once; the machine takes each design once, in order.
+TEST_P(TransferE2E, NextDesignAskedForBeforeTheEndRecordArrivesIsTakenWhole) {
+  TSimConfig config;
+  config.wire = GetParam();
+  config.offersOnEnd = true;
+  Open(config);
+  ASSERT_TRUE(Send(MakeDesign(1000, 0, false, false, "2609c001.10o")));
+  const auto first = events_.Take();
+  const auto stop = std::find(first.begin(), first.end(), "SendStop(1,0)");
+  ASSERT_NE(stop, first.end()) << ::testing::PrintToString(first);
+  EXPECT_NE(std::find(stop, first.end(), "SendStart(1)"), first.end())
+      << "the offer comes after the end: " << ::testing::PrintToString(first);
+  EXPECT_FALSE(Comm().IsSending());
+
+  auto next = MakeDesign(700, 0, false, false, "2609c002.10o");
+  const TStitchItem copy = *next;
+  ASSERT_TRUE(Comm().StartTransfer(std::move(next), true));
+  Pump();
+  EXPECT_TRUE(Machine().Faults().empty()) << ::testing::PrintToString(Machine().Faults());
+  EXPECT_EQ(TakenNames(Machine()), (std::vector<std::string>{"2609c001.10o", "2609c002.10o"}));
+  EXPECT_EQ(Machine().RebuiltStream(), ExpectedStream(copy));
+  EXPECT_EQ(Machine().HeldName(), "2609c002.10o");
+  EXPECT_EQ(events_.Only("SendStop"), std::vector<std::string>{"SendStop(1,0)"});
+  EXPECT_EQ(Comm().SewingFileName(), "2609c002.10o");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLines, TransferE2E, ::testing::Values(Wire::kSerial, Wire::kTcp));
 
 class Personas : public LinkFixture {};
@@ -106,7 +143,8 @@ TEST_P(Fidelity, EveryRecordArrivesWhereTheDesignHasIt) {
     ExpectTraceOnReportedRecord(Comm(), sent, total);
 
     SewToTheEnd();
-    const std::string max = "," + std::to_string(total) + ",";
+    // Appended, not prefixed: "," + text makes g++ 12 warn falsely (-Wrestrict).
+    const std::string max = std::string(",").append(std::to_string(total)).append(",");
     for (const std::string& e : events_.Only("Progress")) EXPECT_NE(e.find(max), e.npos) << e;
     // Completion forgets the trace design; the next trace takes the sent records again.
     ASSERT_TRUE(Comm().LoadTraceDesign());

@@ -11,6 +11,8 @@ namespace sim {
 
 namespace {
 
+constexpr std::size_t kKeptTransfers = 64;
+
 std::string TextField(std::span<const std::uint8_t> field) {
   std::string text;
   for (const std::uint8_t b : field) {
@@ -201,6 +203,7 @@ bool TSimMachine::FrameIntact(std::span<const std::uint8_t> frame) {
 
 void TSimMachine::OfferTransfer() {
   word_ = config_.transferWord;
+  offered_ = true;
   std::array<std::uint8_t, 3> payload{};
   PutU16(payload, 1, word_);
   SendReply(0x82, payload);
@@ -208,6 +211,7 @@ void TSimMachine::OfferTransfer() {
 
 void TSimMachine::HandleHeader(std::span<const std::uint8_t> frame) {
   ++frames_;
+  offered_ = false;
   if (!FrameIntact(frame)) return;
   header_ = TReceivedHeader{};
   header_.fileName = TextField(frame.subspan(kHdrName, kFrameNameLength));
@@ -229,6 +233,7 @@ void TSimMachine::HandleHeader(std::span<const std::uint8_t> frame) {
   lastIndex_ = -1;
   askedAgain_ = false;
   transferComplete_ = false;
+  endAwaited_ = false;
   if (config_.persona == Persona::kMemoryFull) {
     std::array<std::uint8_t, 4> payload{};
     PutU32(payload, 0, 10);
@@ -293,7 +298,9 @@ void TSimMachine::PullNext(std::int32_t index) {
   if (index + 1 < blocks_) return SendReply(0x84);
   receiving_ = false;
   transferComplete_ = true;
+  endAwaited_ = true;
   SendReply(0x83);
+  if (config_.offersOnEnd) OfferTransfer();
 }
 
 void TSimMachine::HandleTransferEnd(std::span<const std::uint8_t> command) {
@@ -303,7 +310,15 @@ void TSimMachine::HandleTransferEnd(std::span<const std::uint8_t> command) {
     heldTotal_ = header_.total;
     sewn_ = 0;
   }
-  word_ = 0;
+  if (endAwaited_) {
+    endAwaited_ = false;
+    // A machine left running for days keeps only the latest.
+    if (taken_.size() == kKeptTransfers) taken_.erase(taken_.begin());
+    taken_.push_back(header_);
+  }
+  // An offer made after the machine ended the transfer, before this record came, stands: its
+  // header is still to come with the word.
+  if (!offered_) word_ = 0;
 }
 
 std::vector<TSewnRecord> TSimMachine::RebuiltPositions() const {

@@ -49,6 +49,9 @@ struct TSimConfig {
   std::uint32_t memory = 500000;  // remaining memory reported, in stitches
   std::string heldName;           // design held at start ("" none)
   bool enquiresOnProbe = false;   // answers the modem probe "AT" with its enquiry 'E'
+  // Asks for the next design as soon as it has taken one, before the server's end record 'C'
+  // of that transfer has come.
+  bool offersOnEnd = false;
   // The payload of the identity reply 0x01 as sent, in place of the one made from the fields
   // above (version words, model bytes).
   std::optional<std::array<std::uint8_t, 12>> identity;
@@ -82,9 +85,11 @@ class TSimMachine {
   void Receive(std::span<const std::uint8_t> bytes);
 
   // Replies the machine starts by itself.
-  void Enquire();        // 'E': asks the server to identify it
-  void OfferTransfer();  // 0x82 with the transfer word: ready to receive a design
-  void StartSewing();    // sews the held design with the next Tick calls
+  void Enquire();  // 'E': asks the server to identify it
+  // 0x82 with the transfer word: ready to receive a design. Every offer carries the one word of
+  // the configuration.
+  void OfferTransfer();
+  void StartSewing();  // sews the held design with the next Tick calls
   // One step of sewing; false when the machine is not sewing.
   bool Tick();
   void SendKeepAlive();  // 0x16
@@ -105,6 +110,9 @@ class TSimMachine {
   std::vector<std::uint8_t> CommandCodes() const;
   const std::vector<std::string>& Faults() const { return faults_; }
   const TReceivedHeader& Header() const { return header_; }
+  // The headers of the last transfers the machine took whole (their end record came), oldest
+  // first.
+  const std::vector<TReceivedHeader>& Taken() const { return taken_; }
   // The native record stream rebuilt from the data frames: 3 bytes per announced record, and
   // for machine type 0x20 the leading start record in front of them.
   const std::vector<std::uint8_t>& RebuiltStream() const { return stream_; }
@@ -148,14 +156,17 @@ class TSimMachine {
 
   bool receiving_ = false;
   bool transferComplete_ = false;
+  bool endAwaited_ = false;  // the whole transfer waits for its end record
   bool askedAgain_ = false;
   bool silent_ = false;
+  bool offered_ = false;  // an offer that no header frame has answered yet
   std::uint16_t word_ = 0;
   std::int32_t blocks_ = 0;
   std::int32_t lastIndex_ = -1;
   std::int32_t frames_ = 0;
   std::int32_t repeats_ = 0;
   TReceivedHeader header_;
+  std::vector<TReceivedHeader> taken_;
   std::vector<std::uint8_t> stream_;
 
   std::string heldName_;

@@ -152,8 +152,7 @@ struct TOneMachine {
 
 // The machine asks for a design `count` times, each time until one begins (the program takes a
 // hand-over's file before it has queued the designs in it) and then until it was received
-// whole and its transfer ended; the outer radius of each design received, in order. Fewer when
-// no more came.
+// whole; the outer radius of each design received, in order. Fewer when no more came.
 std::vector<int> ReceivedDesigns(sim::TSimTcpMachine& machine, int count) {
   std::vector<int> radii;
   std::string last;
@@ -164,13 +163,7 @@ std::vector<int> ReceivedDesigns(sim::TSimTcpMachine& machine, int count) {
       machine.Call([](sim::TSimMachine& m) { m.OfferTransfer(); });
       began = machine.WaitFor(begun, 2s);
     }
-    // Received whole, and the server has ended the transfer: an offer before that would meet a
-    // machine the server still sends to.
-    if (!began || !machine.WaitFor(
-                      [](sim::TSimMachine& m) {
-                        return m.TransferComplete() && m.HeldName() == m.Header().fileName;
-                      },
-                      15s))
+    if (!began || !machine.WaitFor([](sim::TSimMachine& m) { return m.TransferComplete(); }, 15s))
       break;
     last = machine.Get<std::string>([](sim::TSimMachine& m) { return m.Header().fileName; });
     radii.push_back(machine.Get<int>([](sim::TSimMachine& m) { return m.Header().right; }));

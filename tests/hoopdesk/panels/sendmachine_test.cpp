@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "designmaker.h"
@@ -101,6 +102,106 @@ TEST_F(SendMachineTest, MachineRebuildsTheDesignAndItLeavesTheQueueAfterTheNorma
   EXPECT_TRUE(std::filesystem::exists(sendFolder_ / panels_.GetMachine(0)->sewingFile));
   EXPECT_EQ(SendFiles(), 2);
   EXPECT_TRUE(boxes_.empty()) << testing::PrintToString(boxes_);
+}
+
+// A machine that asks for the next design as soon as it has taken one, before the server's end
+// record of that transfer reaches it: every queued design arrives once, in the order queued, and
+// leaves the queue, each written once to the send folder; nothing is refused.
+class EagerMachineTest : public SendMachineTest {
+ protected:
+  EagerMachineTest() : SendMachineTest(Eager()) {}
+  static sim::TSimConfig Eager() {
+    sim::TSimConfig config;
+    config.offersOnEnd = true;
+    return config;
+  }
+};
+
+TEST_F(EagerMachineTest, EveryQueuedDesignArrivesOnceInTheOrderQueued) {
+  // Told apart by their right edges.
+  std::vector<int> edges = {design_.GetRawRect().right};
+  for (int i = 1; i < 8; ++i) {
+    const TStitchItem design = designmaker::MakeDesign(i, 300 + 50 * i, 400 + 40 * i, "star", i);
+    edges.push_back(design.GetRawRect().right);
+    panels_.QueueDesign(0, -1, design);
+  }
+  ASSERT_EQ(std::set<int>(edges.begin(), edges.end()).size(), edges.size());
+  ASSERT_EQ(panels_.QueuedDesignCount(0), 8);
+  Offer();
+  std::vector<int> taken;
+  std::vector<std::string> faults;
+  const auto look = [&] {
+    machine_.Do([&](sim::TSimMachine& m) {
+      taken.clear();
+      for (const sim::TReceivedHeader& header : m.Taken()) taken.push_back(header.right);
+      faults = m.Faults();
+    });
+  };
+  // Under load a whole transfer may take seconds.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        look();
+        return taken.size() >= edges.size() && panels_.QueuedDesignCount(0) == 0;
+      },
+      std::chrono::seconds(60)))
+      << testing::PrintToString(taken) << testing::PrintToString(faults) << ", "
+      << panels_.QueuedDesignCount(0) << " designs queued, "
+      << (panels_.IsOnline(0) ? "online" : "offline");
+  // The machine's offer after the last design finds the queue empty: nothing more is sent.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+  look();
+  EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+  EXPECT_EQ(taken, edges);
+  EXPECT_TRUE(panels_.IsOnline(0));
+  EXPECT_FALSE(panels_.IsMachineBusy(0));
+  EXPECT_EQ(SendFiles(), 2 * 8);
+  EXPECT_TRUE(boxes_.empty()) << testing::PrintToString(boxes_);
+}
+
+// A machine that asks for a design again while the server still sends it the last one: the
+// server answers busy, the program says "Try later again" once and keeps the next design queued;
+// the running transfer goes on, and its normal end takes only the design it sent out of the
+// queue. The next offer sends the next design.
+class PausingMachineTest : public SendMachineTest {
+ protected:
+  PausingMachineTest() : SendMachineTest(WithPersona(sim::Persona::kStopsPulling)) {}
+};
+
+TEST_F(PausingMachineTest, AnOfferDuringATransferKeepsTheNextDesignForTheNextOffer) {
+  const TStitchItem next = designmaker::MakeDesign(1, 400, 300, "star", 2);
+  panels_.QueueDesign(0, -1, next);
+  Offer();
+  const auto frames = [&] {
+    std::int32_t n = 0;
+    machine_.Do([&](sim::TSimMachine& m) { n = m.FramesReceived(); });
+    return n;
+  };
+  // The machine stops pulling after block 1, the transfer still running.
+  ASSERT_TRUE(PumpUntil([&] { return frames() == 3 && panels_.IsMachineBusy(0); }));
+  Offer();
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Try later again"});
+  EXPECT_EQ(panels_.QueuedDesignCount(0), 2);
+  EXPECT_TRUE(panels_.IsMachineBusy(0));
+
+  machine_.Do([](sim::TSimMachine& m) {
+    m.SetPersona(sim::Persona::kNormal);
+    m.SendReply(0x84);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return panels_.QueuedDesignCount(0) == 1; }));
+  EXPECT_FALSE(panels_.IsMachineBusy(0));
+  EXPECT_EQ(panels_.GetMachine(0)->queue.GetItem(0)->GetRawRect().right, next.GetRawRect().right);
+
+  Offer();
+  ASSERT_TRUE(PumpUntil([&] { return panels_.QueuedDesignCount(0) == 0; }));
+  std::vector<int> taken;
+  machine_.Do([&](sim::TSimMachine& m) {
+    EXPECT_TRUE(m.Faults().empty()) << testing::PrintToString(m.Faults());
+    for (const sim::TReceivedHeader& header : m.Taken()) taken.push_back(header.right);
+  });
+  EXPECT_EQ(taken, (std::vector<int>{design_.GetRawRect().right, next.GetRawRect().right}));
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 class BusyMachineTest : public SendMachineTest {
